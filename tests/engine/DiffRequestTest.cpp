@@ -1,0 +1,236 @@
+#include "DiffRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using nestry::checkInputs;
+using nestry::DiffField;
+using nestry::DiffInputs;
+using nestry::SemProgram;
+using nestry::TestType;
+
+constexpr auto kMaxDf = std::numeric_limits<std::int64_t>::max();
+constexpr auto kMinDf = std::numeric_limits<std::int64_t>::min();
+
+// A complete, consistent request; each case blanks or changes what it is about.
+DiffInputs complete(TestType test, SemProgram program) {
+    DiffInputs in;
+    in.test = test;
+    in.program = program;
+    in.BCHI = "100";
+    in.BDF = "50";
+    in.NCHI = "130";
+    in.NDF = "55";
+    in.BSBCHI = "80";
+    in.NSBCHI = "100";
+    in.NTWLSB = "105";
+    in.NTWLSN = "138";
+    return in;
+}
+
+DiffInputs allEmpty(TestType test, SemProgram program) {
+    DiffInputs in;
+    in.test = test;
+    in.program = program;
+    return in;
+}
+
+struct RefusalCase {
+    const char* name;
+    DiffInputs inputs;
+    std::string message;
+    std::optional<DiffField> focus;
+};
+
+DiffInputs with(DiffInputs in, DiffField field, std::string text) {
+    in.text(field) = std::move(text);
+    return in;
+}
+
+const std::string nl(nestry::kEndOfLine);
+
+TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
+    const auto ml = complete(TestType::ML, SemProgram::None);
+    const auto eqs = complete(TestType::SB, SemProgram::EQS);
+    const auto lisrel = complete(TestType::SB, SemProgram::LISREL);
+    const RefusalCase cases[] = {
+        {"1 no test", complete(TestType::None, SemProgram::EQS),
+         "Select either ML difference or SB difference test.", std::nullopt},
+        {"2 SB without program, before any emptiness rule",
+         allEmpty(TestType::SB, SemProgram::None),
+         "Select the SEM program used to compute chi-square values.", std::nullopt},
+        {"3 baseline chi-square", allEmpty(TestType::ML, SemProgram::None),
+         "Please enter the ML chi-square value of the baseline model" + nl, DiffField::BCHI},
+        {"4 baseline df", with(ml, DiffField::BDF, ""),
+         "Please enter the degrees of freedom for the baseline model" + nl, DiffField::BDF},
+        {"5 nested chi-square", with(with(ml, DiffField::NCHI, ""), DiffField::NDF, ""),
+         "Please enter the ML chi-square value of the nested comparison model" + nl,
+         DiffField::NCHI},
+        {"6 nested df", with(ml, DiffField::NDF, ""),
+         "Please enter the degrees of freedom for the nested comparison model" + nl,
+         DiffField::NDF},
+        {"7 nested chi-square below baseline", with(ml, DiffField::NCHI, "99.5"),
+         "Nested chi-square must be larger than ML chi-square." + nl, DiffField::BCHI},
+        {"7 before any SB text is examined",
+         with(with(eqs, DiffField::NCHI, "99"), DiffField::BSBCHI, ""),
+         "Nested chi-square must be larger than ML chi-square." + nl, DiffField::BCHI},
+        {"8 equal df", with(ml, DiffField::NDF, "50"),
+         "Nested degrees of freedom must be greater than ML degrees of freedom" + nl,
+         DiffField::BDF},
+        {"8 fewer df", with(ml, DiffField::NDF, "49"),
+         "Nested degrees of freedom must be greater than ML degrees of freedom" + nl,
+         DiffField::BDF},
+        {"8 df truncated to equal", with(ml, DiffField::NDF, "50.9"),
+         "Nested degrees of freedom must be greater than ML degrees of freedom" + nl,
+         DiffField::BDF},
+        {"9 EQS baseline SB", with(eqs, DiffField::BSBCHI, ""),
+         "Please enter the SB chi-square value of the baseline model" + nl, DiffField::BSBCHI},
+        {"10 Mplus nested SB",
+         with(complete(TestType::SB, SemProgram::Mplus), DiffField::NSBCHI, ""),
+         "Please enter the SB chi-square value of the nested comparison model" + nl,
+         DiffField::NSBCHI},
+        {"11 LISREL baseline SB, no line break",
+         with(with(with(with(lisrel, DiffField::BSBCHI, ""), DiffField::NSBCHI, ""),
+                   DiffField::NTWLSB, ""),
+              DiffField::NTWLSN, ""),
+         "Please enter the SB chi-square value of the baseline model", DiffField::BSBCHI},
+        {"12 LISREL nested SB", with(lisrel, DiffField::NSBCHI, ""),
+         "Please enter the SB chi-square value of the nested comparison model", DiffField::NSBCHI},
+        {"13 LISREL baseline NTWLS", with(lisrel, DiffField::NTWLSB, ""),
+         "Please enter the NTWLS chi-square value of the baseline model.", DiffField::NTWLSB},
+        {"14 LISREL nested NTWLS", with(lisrel, DiffField::NTWLSN, ""),
+         "Please enter the NTWLS chi-square value of the nested comparison model.",
+         DiffField::NTWLSN},
+    };
+    for (const RefusalCase& c : cases) {
+        const auto check = checkInputs(c.inputs);
+        EXPECT_FALSE(check.accepted) << c.name;
+        EXPECT_EQ(check.message, c.message) << c.name;
+        EXPECT_EQ(check.focus, c.focus) << c.name;
+    }
+}
+
+TEST(CheckInputs, AcceptsAndReadsTheValuesEachTestUses) {
+    // ML looks at neither the program nor the SB and NTWLS texts.
+    auto ml = complete(TestType::ML, SemProgram::None);
+    ml.BSBCHI = "";
+    ml.NTWLSN = "junk";
+    auto check = checkInputs(ml);
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.BCHI, 100.0);
+    EXPECT_EQ(check.values.NCHI, 130.0);
+    EXPECT_EQ(check.values.BDF, 50);
+    EXPECT_EQ(check.values.NDF, 55);
+    EXPECT_EQ(check.values.BSBCHI, 0.0);
+    EXPECT_EQ(check.values.NTWLSN, 0.0);
+
+    // EQS and Mplus never look at the NTWLS texts.
+    auto eqs = complete(TestType::SB, SemProgram::EQS);
+    eqs.NTWLSB = eqs.NTWLSN = "";
+    check = checkInputs(eqs);
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.BSBCHI, 80.0);
+    EXPECT_EQ(check.values.NSBCHI, 100.0);
+    EXPECT_EQ(check.values.NTWLSB, 0.0);
+
+    check = checkInputs(complete(TestType::SB, SemProgram::LISREL));
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.NTWLSB, 105.0);
+    EXPECT_EQ(check.values.NTWLSN, 138.0);
+    EXPECT_TRUE(check.message.empty());
+    EXPECT_FALSE(check.focus);
+}
+
+TEST(CheckInputs, BoundaryRequestsThatPass) {
+    // Equal chi-squares pass with a difference of 0; one more df is enough.
+    auto equal = complete(TestType::ML, SemProgram::None);
+    equal.NCHI = "100";
+    equal.NDF = "51";
+    EXPECT_TRUE(checkInputs(equal).accepted);
+
+    // Blanks are not empty: they pass the emptiness rule and read as a number.
+    auto blanks = equal;
+    blanks.BCHI = "  ";
+    const auto check = checkInputs(blanks);
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.BCHI, 0.0);
+
+    // Saturated degrees of freedom do not overflow their difference.
+    auto huge = equal;
+    huge.BDF = "-99999999999999999999";
+    huge.NDF = "99999999999999999999";
+    const auto hugeCheck = checkInputs(huge);
+    ASSERT_TRUE(hugeCheck.accepted);
+    EXPECT_EQ(hugeCheck.values.BDF, kMinDf);
+    EXPECT_EQ(hugeCheck.values.NDF, kMaxDf);
+}
+
+TEST(ReadText, ChiSquareTextsReadTheLongestLeadingDecimalNumber) {
+    const std::pair<std::string, double> cases[] = {
+        {"12.5", 12.5},
+        {"007", 7.0},
+        {"0.1", 0.1},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1.2.3", 1.2},
+        {"12abc", 12.0},
+        {"1e5", 1.0},
+        {"1,5", 1.0},
+        {"  42", 42.0},
+        {"\t3.5 ", 3.5},
+        {"-3.25", -3.25},
+        {"+3", 3.0},
+        {"", 0.0},
+        {"  ", 0.0},
+        {".", 0.0},
+        {"..5", 0.0},
+        {"-", 0.0},
+        {"abc", 0.0},
+        {"--1", 0.0},
+        {"4 2", 4.0},
+        {"99999999999999999999", 1e20},
+        {"0.30000000000000004441", 0.30000000000000004},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(nestry::readChiSquare(text), value) << '"' << text << '"';
+    }
+    EXPECT_EQ(nestry::readChiSquare(std::string(400, '9')),
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(nestry::readChiSquare("-" + std::string(400, '9')),
+              -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(nestry::readChiSquare("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_EQ(nestry::readChiSquare(std::string(100000, '0') + "1.5"), 1.5);
+}
+
+TEST(ReadText, DegreesOfFreedomTruncateAndSaturate) {
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {"12.7", 12},
+        {"007", 7},
+        {"-12.7", -12},
+        {"0.9", 0},
+        {"x", 0},
+        {"9007199254740993", 9007199254740992},  // read through a double
+        {"9223372036854775807", kMaxDf},
+        {"99999999999999999999", kMaxDf},
+        {"-99999999999999999999", kMinDf},
+        {std::string(400, '9'), kMaxDf},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(nestry::readDegreesOfFreedom(text), value) << '"' << text << '"';
+    }
+}
+
+TEST(ReadText, DfDifferenceSaturates) {
+    EXPECT_EQ(nestry::dfDifference(55, 50), 5);
+    EXPECT_EQ(nestry::dfDifference(kMaxDf, kMinDf), kMaxDf);
+    EXPECT_EQ(nestry::dfDifference(kMaxDf, -1), kMaxDf);
+    EXPECT_EQ(nestry::dfDifference(kMinDf, 1), kMinDf);
+    EXPECT_EQ(nestry::dfDifference(kMinDf, kMaxDf), kMinDf);
+}
+
+}  // namespace

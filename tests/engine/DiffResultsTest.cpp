@@ -1,0 +1,112 @@
+#include "DiffResults.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ProbModule.h"
+
+namespace {
+
+using nestry::computeResults;
+using nestry::DiffResults;
+using nestry::DiffValues;
+using nestry::SemProgram;
+using nestry::TestType;
+
+DiffValues values(double bchi, std::int64_t bdf, double nchi, std::int64_t ndf, double bsb = 0,
+                  double nsb = 0, double bntwls = 0, double nntwls = 0) {
+    return DiffValues{bchi, nchi, bdf, ndf, bsb, nsb, bntwls, nntwls};
+}
+
+struct Texts {
+    std::string RCHI, RDF, BS, NS, RSBCHI, RP;
+    bool warn;
+};
+
+void expectTexts(const DiffResults& r, const Texts& t, const char* name) {
+    EXPECT_EQ(r.RCHIText, t.RCHI) << name;
+    EXPECT_EQ(r.RDFText, t.RDF) << name;
+    EXPECT_EQ(r.BSText, t.BS) << name;
+    EXPECT_EQ(r.NSText, t.NS) << name;
+    EXPECT_EQ(r.RSBCHIText, t.RSBCHI) << name;
+    EXPECT_EQ(r.RPText, t.RP) << name;
+    EXPECT_EQ(r.Warn, t.warn) << name;
+}
+
+TEST(ComputeResults, MaximumLikelihoodDifference) {
+    struct Case {
+        const char* name;
+        DiffValues in;
+        Texts texts;
+    };
+    const Case cases[] = {
+        {"difference 10 on 2 df",
+         values(100, 50, 110, 52),
+         {"10.000", "2", "", "", "", ".0067", false}},
+        {"equal chi-squares hit the cap",
+         values(100, 50, 100, 51),
+         {".000", "1", "", "", "", ".9999", false}},
+        {"tiny p is floored",
+         values(100, 50, 145, 53),
+         {"45.000", "3", "", "", "", ".0001", false}},
+        // Large ML chi-squares from big samples: practically 0, floored, never "no difference".
+        {"huge difference",
+         values(1000, 10, 3000, 11),
+         {"2000.000", "1", "", "", "", ".0001", false}},
+        {"series overflow band",
+         values(0, 1, 1450, 2),
+         {"1450.000", "1", "", "", "", ".0001", false}},
+    };
+    for (const Case& c : cases) {
+        const DiffResults r = computeResults(TestType::ML, SemProgram::EQS, c.in);
+        expectTexts(r, c.texts, c.name);
+        EXPECT_EQ(r.BS, 0.0) << c.name;
+        EXPECT_EQ(r.RSBCHI, 0.0) << c.name;
+    }
+
+    const DiffResults r = computeResults(TestType::ML, SemProgram::None, values(100, 50, 110, 52));
+    EXPECT_EQ(r.RCHI, 10.0);
+    EXPECT_EQ(r.RDF, 2);
+    EXPECT_EQ(r.RP, nestry::ProbModule::x2prob(10.0, 2));
+}
+
+TEST(ComputeResults, ScaledDifferenceOfEachProgram) {
+    const DiffValues example = values(100, 50, 130, 55, 80, 100, 105, 138);
+    const Texts eqs{"30.000", "5", "1.25000", "1.30000", "16.667", ".0052", false};
+    expectTexts(computeResults(TestType::SB, SemProgram::EQS, example), eqs, "EQS");
+    expectTexts(computeResults(TestType::SB, SemProgram::Mplus, example), eqs, "Mplus");
+
+    const DiffResults eqsResult = computeResults(TestType::SB, SemProgram::EQS, example);
+    EXPECT_EQ(eqsResult.BS, 1.25);
+    EXPECT_EQ(eqsResult.NS, 1.3);
+    EXPECT_DOUBLE_EQ(eqsResult.RSBCHI, 30.0 / 1.8);
+
+    // LISREL scales with the NTWLS values, but the numerator stays the ML difference.
+    const DiffResults lisrel = computeResults(TestType::SB, SemProgram::LISREL, example);
+    expectTexts(lisrel, {"30.000", "5", "1.31250", "1.38000", "14.599", ".0122", false}, "LISREL");
+    const double cd = (55 * (138.0 / 100.0) - 50 * (105.0 / 80.0)) / 5;
+    EXPECT_EQ(lisrel.RSBCHI, 30.0 / cd);
+}
+
+TEST(ComputeResults, NegativeAndDegenerateScaledDifferences) {
+    // A negative scaled difference warns; its probability is not a number.
+    const DiffResults negative =
+        computeResults(TestType::SB, SemProgram::EQS, values(100, 50, 101, 51, 50, 101));
+    expectTexts(negative, {"1.000", "1", "2.00000", "1.00000", "-.020", "NaN", true}, "negative");
+    EXPECT_EQ(negative.RSBCHI, 1.0 / -49.0);
+    EXPECT_TRUE(std::isnan(negative.RP));
+
+    // An SB chi-square of 0 makes its factor infinite; the scaled difference becomes -0,
+    // which does not warn.
+    const DiffResults zeroSb =
+        computeResults(TestType::SB, SemProgram::EQS, values(100, 50, 130, 55, 0, 100));
+    expectTexts(zeroSb, {"30.000", "5", "Inf", "1.30000", ".000", ".9999", false}, "SB of 0");
+
+    // 0 over 0 is not a number all the way through.
+    const DiffResults nan =
+        computeResults(TestType::SB, SemProgram::EQS, values(0, 50, 130, 55, 0, 100));
+    expectTexts(nan, {"130.000", "5", "NaN", "1.30000", "NaN", "NaN", false}, "0 over 0");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "FormatMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "DiffResults.h"
+
+namespace {
+
+using nestry::formatMask;
+
+struct MaskCase {
+    double value;
+    std::string_view mask;
+    std::string_view text;
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(FormatMask, RendersEachResultMask) {
+    const MaskCase cases[] = {
+        // chi-square differences: always three decimals, no leading zero
+        {10.0, nestry::kChiSquareMask, "10.000"},
+        {0.5, nestry::kChiSquareMask, ".500"},
+        {0.0, nestry::kChiSquareMask, ".000"},
+        {30.0 / 1.8, nestry::kChiSquareMask, "16.667"},
+        {999999.9994, nestry::kChiSquareMask, "999999.999"},
+        {999999.9996, nestry::kChiSquareMask, "1000000.000"},
+        {1234567890.5, nestry::kChiSquareMask, "1234567890.500"},
+        {1e20, nestry::kChiSquareMask, "100000000000000000000.000"},
+        // degrees of freedom: a plain integer
+        {2.0, nestry::kDfMask, "2"},
+        {99999.0, nestry::kDfMask, "99999"},
+        {9223372036854775807.0, nestry::kDfMask, "9223372036854775808"},
+        // scale factors: five decimals
+        {1.25, nestry::kScaleFactorMask, "1.25000"},
+        {0.8, nestry::kScaleFactorMask, ".80000"},
+        {105.0 / 80.0, nestry::kScaleFactorMask, "1.31250"},
+        {1234.5, nestry::kScaleFactorMask, "1234.50000"},
+        // probability: up to four decimals, neither leading nor trailing zeros
+        {0.05, nestry::kProbabilityMask, ".05"},
+        {0.0001, nestry::kProbabilityMask, ".0001"},
+        {0.9999, nestry::kProbabilityMask, ".9999"},
+        {0.5, nestry::kProbabilityMask, ".5"},
+        {std::exp(-5.0), nestry::kProbabilityMask, ".0067"},
+        {0.99999, nestry::kProbabilityMask, "1"},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
+    }
+}
+
+TEST(FormatMask, SignsAndNonFiniteValues) {
+    const MaskCase cases[] = {
+        {-0.02, nestry::kChiSquareMask, "-.020"},
+        {-1.0 / 49.0, nestry::kChiSquareMask, "-.020"},
+        {-12.3456, nestry::kChiSquareMask, "-12.346"},
+        {-0.5, nestry::kScaleFactorMask, "-.50000"},
+        // rounding to zero drops the minus, as does minus zero
+        {-0.0004, nestry::kChiSquareMask, ".000"},
+        {-0.0, nestry::kChiSquareMask, ".000"},
+        {-0.00001, nestry::kProbabilityMask, "0"},
+        {kInf, nestry::kChiSquareMask, "Inf"},
+        {-kInf, nestry::kScaleFactorMask, "-Inf"},
+        {std::nan(""), nestry::kProbabilityMask, "NaN"},
+        {-std::nan(""), nestry::kDfMask, "NaN"},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
+    }
+}
+
+// Rounding is that of the exact binary value, ties to even, as printf rounds.
+TEST(FormatMask, RoundsTheExactBinaryValue) {
+    const MaskCase cases[] = {
+        {1.0005, nestry::kChiSquareMask, "1.000"},     // 1.000499999999999989...
+        {0.0015, nestry::kChiSquareMask, ".002"},      // 0.001500000000000000031...
+        {0.12345, nestry::kProbabilityMask, ".1235"},  // 0.123450000000000004...
+        {0.125, "#.##", ".12"},                        // exact tie, to even
+        {0.375, "#.##", ".38"},                        // exact tie, to even
+        {12.5, nestry::kDfMask, "12"},
+        {13.5, nestry::kDfMask, "14"},
+        {0.0, "0.0#", "0.0"},  // '0' places are always shown
+        {3.14159, "00.0#", "03.14"},
+    };
+    for (const MaskCase& c : cases) {
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
+    }
+}
+
+TEST(FormatMask, ShowsEveryDigitOfTheLargestDouble) {
+    const std::string text = formatMask(std::numeric_limits<double>::max(), nestry::kChiSquareMask);
+    EXPECT_EQ(text.size(), 309u + 4u);
+    EXPECT_EQ(text.substr(0, 6), "179769");
+    EXPECT_EQ(text.substr(text.size() - 4), ".000");
+}
+
+}  // namespace
