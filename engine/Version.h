@@ -12,6 +12,6 @@ inline constexpr int kNonReleaseVersion = 0;
 inline constexpr int kStageCode = 3;  // final release
 inline constexpr std::string_view kShortVersion = "2.0";
 inline constexpr std::string_view kLongVersion =
-    "Nestry 2.0, copyright (c) 2026 the Nestry developers";
+    "Nestry 2.0, copyright \u00a9 2026 the Nestry developers";
 
 }  // namespace nestry

@@ -1,0 +1,82 @@
+#include "AboutWnd.h"
+
+#include "ControlWnd.h"
+#include "Fonts.h"
+#include "Pictures.h"
+#include "Windows.h"
+
+namespace nestry {
+
+namespace {
+
+constexpr char kNotice[] = "Copyright \u00a9 2026 the Nestry developers";
+
+}  // namespace
+
+AboutWnd::AboutWnd() {
+    Layout();
+    CreateControls();
+}
+
+void AboutWnd::Layout() {
+    toolkit::WindowSettings settings;
+    settings.title = QString();
+    settings.frame = toolkit::Frame::ModalDialog;
+    settings.size = QSize(400, 320);
+    settings.resizable = false;
+    settings.closeButton = false;
+    settings.minimizeButton = false;
+    settings.maximizeButton = false;
+    settings.background = QColor(255, 255, 235);
+    settings.placement = toolkit::Placement::Default;
+    settings.visible = true;
+    apply(settings);
+
+    MouseDown = [this](int x, int y) { return Window_MouseDown(x, y); };
+    KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
+}
+
+void AboutWnd::CreateControls() {
+    StaticText2_ = new toolkit::Label(content());
+    StaticText2_->setObjectName("StaticText2");
+    toolkit::placeInWindow(*StaticText2_, QRect(75, 207, 257, 15));
+    StaticText2_->setCaption(QString::fromUtf8(kNotice));
+    StaticText2_->setCaptionFont(systemFont(8, false));
+    QPalette palette = StaticText2_->palette();
+    palette.setColor(QPalette::WindowText, QColor(16, 127, 64));
+    StaticText2_->setPalette(palette);
+    StaticText2_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticText2_->setWordWrap(true);
+
+    Canvas1_ = new toolkit::Canvas(content());
+    Canvas1_->setObjectName("Canvas1");
+    Canvas1_->setBackdrop(ChiSquare250());
+    toolkit::placeInWindow(*Canvas1_, QRect(75, 66, 250, 140));
+
+    Timer1_ = new toolkit::Timer(this);
+    Timer1_->setObjectName("Timer1");
+    Timer1_->Action = [this] { Timer1_Action(); };
+    Timer1_->setInterval(kSplashMilliseconds);
+    Timer1_->setRunMode(toolkit::RunMode::Single);
+}
+
+void AboutWnd::dismiss() {
+    windows::AboutWnd().Hide();
+    windows::ControlWnd().Show();
+}
+
+void AboutWnd::Timer1_Action() {
+    dismiss();
+}
+
+bool AboutWnd::Window_MouseDown(int, int) {
+    dismiss();
+    return false;
+}
+
+bool AboutWnd::Window_KeyDown(const QString&) {
+    dismiss();
+    return false;
+}
+
+}  // namespace nestry

@@ -1,0 +1,104 @@
+#include "MenuBar1.h"
+
+#include <optional>
+
+namespace nestry {
+
+namespace {
+
+enum class ItemClass { Plain, Quit, Prefs };
+
+struct ItemRow {
+    ItemClass itemClass;
+    const char* name;
+    const char* text;
+    std::optional<const char*> shortcut;  // separators never get one
+};
+
+toolkit::MenuItem* makeItem(ItemClass itemClass) {
+    switch (itemClass) {
+        case ItemClass::Quit:
+            return new toolkit::QuitMenuItem();
+        case ItemClass::Prefs:
+            return new toolkit::PrefsMenuItem();
+        case ItemClass::Plain:
+            break;
+    }
+    return new toolkit::MenuItem();
+}
+
+void setUp(toolkit::MenuItem& item, const char* name, const char* text,
+           std::optional<const char*> shortcut) {
+    item.setName(QString::fromUtf8(name));
+    item.setAutoEnable(true);
+    item.setItemText(QString::fromUtf8(text));
+    item.setVisible(true);
+    if (shortcut) {
+        item.setCommandKey(QString::fromUtf8(*shortcut));
+    }
+}
+
+// Builds one menu and its items, in order, and appends them to the bar.
+void buildMenu(toolkit::MenuBar& bar, const char* name, const char* text,
+               std::initializer_list<ItemRow> rows) {
+    auto* menu = new toolkit::MenuItem();
+    setUp(*menu, name, text, "");
+    bar.append(menu);
+    for (const ItemRow& row : rows) {
+        toolkit::MenuItem* item = makeItem(row.itemClass);
+        setUp(*item, row.name, row.text, row.shortcut);
+        bar.find(QString::fromUtf8(name))->append(item);
+    }
+}
+
+}  // namespace
+
+MenuBar1::MenuBar1() {
+    Untitled0();
+    Untitled1();
+    Untitled2();
+}
+
+void MenuBar1::Untitled0() {
+    buildMenu(*this, "FileMenu", "&File",
+              {
+                  {ItemClass::Quit, "FileQuit", "E&xit", ""},
+                  {ItemClass::Prefs, "AboutItem", "About Nestry", ""},
+              });
+}
+
+void MenuBar1::Untitled1() {
+    buildMenu(*this, "EditMenu", "&Edit",
+              {
+                  {ItemClass::Plain, "EditUndo", "&Undo", "Ctrl+Z"},
+                  {ItemClass::Plain, "UntitledMenu1", "-", std::nullopt},
+                  {ItemClass::Plain, "EditCut", "Cu&t", "Ctrl+X"},
+                  {ItemClass::Plain, "EditCopy", "&Copy", "Ctrl+C"},
+                  {ItemClass::Plain, "EditPaste", "&Paste", "Ctrl+V"},
+                  {ItemClass::Plain, "EditClear", "&Delete", ""},
+                  {ItemClass::Plain, "UntitledMenu0", "-", std::nullopt},
+                  {ItemClass::Plain, "EditSelectAll", "Select &All", "Ctrl+A"},
+              });
+}
+
+void MenuBar1::Untitled2() {
+    buildMenu(*this, "InfoMenu", "Window",
+              {
+                  {ItemClass::Plain, "ControlItem", "Control", ""},
+                  {ItemClass::Plain, "InfoItem", "Info", ""},
+              });
+}
+
+toolkit::MenuItem& MenuBar1Items::item(const char* name) const {
+    return *ownMenuBar().find(QString::fromUtf8(name));
+}
+
+toolkit::QuitMenuItem& MenuBar1Items::FileQuit() const {
+    return dynamic_cast<toolkit::QuitMenuItem&>(item("FileQuit"));
+}
+
+toolkit::PrefsMenuItem& MenuBar1Items::AboutItem() const {
+    return dynamic_cast<toolkit::PrefsMenuItem&>(item("AboutItem"));
+}
+
+}  // namespace nestry

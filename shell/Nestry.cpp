@@ -1,0 +1,23 @@
+#include "Nestry.h"
+
+#include "MenuBar1.h"
+#include "Version.h"
+
+namespace nestry {
+
+Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
+    MajorVersion = kMajorVersion;
+    MinorVersion = kMinorVersion;
+    BugVersion = kBugVersion;
+    NonReleaseVersion = kNonReleaseVersion;
+    StageCode = kStageCode;
+    ShortVersion = QString::fromUtf8(kShortVersion.data(), kShortVersion.size());
+    LongVersion = QString::fromUtf8(kLongVersion.data(), kLongVersion.size());
+    PackageInfo = QString::fromUtf8(kProductName.data(), kProductName.size());
+    setApplicationName(PackageInfo);
+    setApplicationVersion(ShortVersion);
+    setDesktopFileName(QStringLiteral("nestry"));
+    setMenuBar(new MenuBar1());
+}
+
+}  // namespace nestry

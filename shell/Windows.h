@@ -1,0 +1,16 @@
+#pragma once
+
+// The accessors of the program's windows: each returns the one live instance of its class,
+// building and showing it when there is none.
+namespace nestry {
+
+class AboutWnd;
+class ControlWnd;
+
+namespace windows {
+
+::nestry::AboutWnd& AboutWnd();
+::nestry::ControlWnd& ControlWnd();
+
+}  // namespace windows
+}  // namespace nestry

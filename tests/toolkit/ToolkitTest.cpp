@@ -1,0 +1,292 @@
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Application.h"
+#include "Controls.h"
+#include "Keys.h"
+#include "Menu.h"
+#include "TestApplication.h"
+#include "Window.h"
+
+using namespace nestry::toolkit;
+
+namespace {
+
+class PlainWindow : public Window {
+  public:
+    PlainWindow() {
+        WindowSettings settings;
+        settings.title = QStringLiteral("Plain");
+        settings.size = QSize(300, 200);
+        settings.resizable = false;
+        apply(settings);
+    }
+};
+
+}  // namespace
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        nestry::testing::destroyWindows();
+        setMessageObserver({});
+        setBeepObserver({});
+    }
+
+    void lengthLimitIsForTypingOnly() {
+        PlainWindow window;
+        TextField field(window.content());
+        field.setMaximumCharacters(10);
+        QTest::keyClicks(&field, "123456789012");
+        QCOMPARE(field.text(), QStringLiteral("1234567890"));
+
+        const QString result = QStringLiteral("1234567890.123");
+        field.setText(result);
+        QCOMPARE(field.text(), result);
+        QTest::keyClick(&field, Qt::Key_5);  // no room to grow
+        QCOMPARE(field.text(), result);
+        QTest::keyClick(&field, Qt::Key_Backspace);  // but it can shrink
+        QCOMPARE(field.text(), QStringLiteral("1234567890.12"));
+    }
+
+    void maskAdmitsItsDigitPlacesOnly() {
+        PlainWindow window;
+        TextField field(window.content());
+        field.setMaximumCharacters(5);
+        field.setMask(QStringLiteral("#####"));
+        QTest::keyClicks(&field, "12a.345678");
+        QCOMPARE(field.text(), QStringLiteral("12345"));
+        field.setText(QStringLiteral("9223372036854775808"));
+        QCOMPARE(field.text(), QStringLiteral("9223372036854775808"));
+    }
+
+    void keyDownSeesEachKeyFirst() {
+        PlainWindow window;
+        TextField field(window.content());
+        QStringList seen;
+        field.KeyDown = [&seen](const QString& key) {
+            seen << key;
+            return key == QLatin1String("x");
+        };
+        QTest::keyClicks(&field, "1x2");
+        QCOMPARE(field.text(), QStringLiteral("12"));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QTest::keyClick(&field, Qt::Key_Left);
+        QTest::keyClick(&field, Qt::Key_Tab);
+        QTest::keyClick(&field, Qt::Key_Shift);  // a modifier alone is no key
+        QCOMPARE(seen, (QStringList{"1", "x", "2", Key::Backspace, Key::Left, Key::Tab}));
+        QCOMPARE(field.text(), QStringLiteral("1"));
+    }
+
+    void keyCodes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QString() << 8;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << QStringLiteral("\t") << 9;
+        QTest::newRow("Left") << int(Qt::Key_Left) << QString() << 28;
+        QTest::newRow("Right") << int(Qt::Key_Right) << QString() << 29;
+        QTest::newRow("Up") << int(Qt::Key_Up) << QString() << 30;
+        QTest::newRow("Down") << int(Qt::Key_Down) << QString() << 31;
+        QTest::newRow("Return") << int(Qt::Key_Return) << QStringLiteral("\r") << 13;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << 27;
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QString() << 127;
+        QTest::newRow("Home") << int(Qt::Key_Home) << QString() << 1;
+        QTest::newRow("digit") << int(Qt::Key_7) << QStringLiteral("7") << 55;
+        QTest::newRow("point") << int(Qt::Key_Period) << QStringLiteral(".") << 46;
+        QTest::newRow("F5") << int(Qt::Key_F5) << QString() << 0;
+    }
+
+    void keyCodes() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, code);
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        const auto mapped = keyText(event);
+        QVERIFY(mapped.has_value());
+        QCOMPARE(Asc(*mapped), code);
+    }
+
+    void pushButtonActsOnPressUnlessDisabled() {
+        PlainWindow window;
+        PushButton button(window.content());
+        button.setGeometry(10, 10, 90, 35);
+        QList<QPoint> presses;
+        bool consume = false;
+        button.MouseDown = [&](int x, int y) {
+            presses << QPoint(x, y);
+            return consume;
+        };
+        window.Show();
+
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 7));
+        QCOMPARE(presses, (QList<QPoint>{QPoint(5, 7)}));
+        QVERIFY(button.isDown());  // false let the button's own press go on
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 7));
+
+        consume = true;
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(6, 8));
+        QCOMPARE(presses.size(), 2);
+        QVERIFY(!button.isDown());
+
+        button.setEnabled(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(presses.size(), 2);
+    }
+
+    void radioActionOnlyForTheUsersSelection() {
+        PlainWindow window;
+        GroupBox group(window.content());
+        group.setGeometry(0, 0, 300, 200);
+        RadioButton first(&group);
+        RadioButton second(&group);
+        first.setGeometry(10, 20, 100, 20);
+        second.setGeometry(10, 50, 100, 20);
+        int firstActions = 0;
+        int secondActions = 0;
+        first.Action = [&] { ++firstActions; };
+        second.Action = [&] { ++secondActions; };
+        window.Show();
+
+        QTest::mouseClick(&first, Qt::LeftButton, {}, QPoint(5, 10));
+        QTest::mouseClick(&second, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(firstActions, 1);
+        QCOMPARE(secondActions, 1);
+        QVERIFY(!first.value());
+        QVERIFY(second.value());
+
+        // The program can clear the whole set, and raises nothing doing so.
+        second.setValue(false);
+        QVERIFY(!first.value());
+        QVERIFY(!second.value());
+        QVERIFY(second.autoExclusive());
+        QCOMPARE(firstActions + secondActions, 2);
+    }
+
+    void controlsArePlacedInWindowCoordinates() {
+        PlainWindow window;
+        GroupBox outer(window.content());
+        placeInWindow(outer, QRect(60, 100, 200, 90));
+        GroupBox inner(&outer);
+        placeInWindow(inner, QRect(150, 100, 110, 90));
+        RadioButton radio(&inner);
+        placeInWindow(radio, QRect(163, 124, 80, 20));
+        QCOMPARE(radio.geometry(), QRect(13, 24, 80, 20));
+        QCOMPARE(windowGeometry(radio), QRect(163, 124, 80, 20));
+        QCOMPARE(windowGeometry(inner), QRect(150, 100, 110, 90));
+    }
+
+    void labelKeepsItsCaptionAndFitsOneLine() {
+        PlainWindow window;
+        Label label(window.content());
+        label.setGeometry(0, 0, 60, 20);
+        QFont font;
+        font.setPixelSize(14);
+        label.setCaptionFont(font);
+        label.setCaption(QStringLiteral("Nested Comparison Model"));
+        QVERIFY(label.font().pixelSize() < 14);
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= 60 ||
+                label.font().pixelSize() == 6);
+        QCOMPARE(label.captionFont().pixelSize(), 14);
+
+        label.setCaption(QStringLiteral("ML\r\nScale"));
+        QCOMPARE(label.caption(), QStringLiteral("ML\r\nScale"));
+        QCOMPARE(label.text(), QStringLiteral("ML\nScale"));
+    }
+
+    void messageBoxAndBeepAreObservable() {
+        QString shown;
+        setMessageObserver([&shown](QMessageBox& box) {
+            shown = box.text();
+            box.accept();
+        });
+        MessageBox(QStringLiteral("Please enter a value\n"));
+        QCOMPARE(shown, QStringLiteral("Please enter a value\n"));
+
+        int beeps = 0;
+        setBeepObserver([&beeps] { ++beeps; });
+        Beep();
+        Beep();
+        QCOMPARE(beeps, 2);
+    }
+
+    void singleShotTimerFiresOnce() {
+        QObject owner;
+        Timer timer(&owner);
+        int fired = 0;
+        timer.Action = [&fired] { ++fired; };
+        timer.setInterval(20);
+        timer.setRunMode(RunMode::Single);
+        QTest::qWait(200);
+        QCOMPARE(fired, 1);
+        QVERIFY(!timer.isActive());
+    }
+
+    void menuItemsRunTheirHandlerOrTheirDefault() {
+        auto* window = new PlainWindow;
+        auto* bar = new MenuBar;
+        auto* menu = new MenuItem;
+        menu->setName(QStringLiteral("EditMenu"));
+        menu->setItemText(QStringLiteral("&Edit"));
+        bar->append(menu);
+        const char* names[] = {"EditSelectAll", "EditCut", "EditPaste", "Other", "FileQuit"};
+        for (const char* name : names) {
+            MenuItem* item =
+                QLatin1String(name) == QLatin1String("FileQuit") ? new QuitMenuItem : new MenuItem;
+            item->setName(QString::fromLatin1(name));
+            item->setItemText(QString::fromLatin1(name));
+            item->setAutoEnable(true);
+            menu->append(item);
+        }
+        window->installMenuBar(bar);
+        QCOMPARE(bar->find("Other")->isEnabled(), false);  // nothing serves it
+        QCOMPARE(bar->find("EditCut")->isEnabled(), true);
+        QCOMPARE(bar->find("FileQuit")->isEnabled(), true);
+
+        int others = 0;
+        QVERIFY(bar->bind(QStringLiteral("Other"), [&others] {
+            ++others;
+            return true;
+        }));
+        QVERIFY(bar->find("Other")->isEnabled());
+        bar->find("Other")->trigger();
+        QCOMPARE(others, 1);
+        QVERIFY(!bar->bind(QStringLiteral("Missing"), [] { return true; }));
+
+        // Without a handler the Edit items act on the focused text field.
+        auto* field = new TextField(window->content());
+        field->setText(QStringLiteral("12.5"));
+        window->Show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        field->setFocus();
+        bar->find("EditSelectAll")->trigger();
+        bar->find("EditCut")->trigger();
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12.5"));
+        bar->find("EditPaste")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("12.5"));
+    }
+
+    void oneInstancePerWindowClass() {
+        PlainWindow& first = windowInstance<PlainWindow>();
+        QVERIFY(first.isVisible());
+        first.Hide();
+        QCOMPARE(&windowInstance<PlainWindow>(), &first);  // hidden, still the same
+        QVERIFY(!first.isVisible());
+        first.Show();
+        QVERIFY(first.isVisible());
+        first.close();
+        PlainWindow& second = windowInstance<PlainWindow>();
+        QVERIFY(!second.isClosed());
+        QVERIFY(second.isVisible());
+        QCOMPARE(nestry::testing::countWindows<PlainWindow>(), 1);
+    }
+};
+
+NESTRY_TEST_MAIN(ToolkitTest)
+#include "ToolkitTest.moc"

@@ -1,0 +1,125 @@
+#include "Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "Menu.h"
+
+namespace nestry::toolkit {
+
+namespace {
+
+std::function<void(QMessageBox&)>& messageObserver() {
+    static std::function<void(QMessageBox&)> observer;
+    return observer;
+}
+
+std::function<void()>& beepObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+QString& explicitResourceFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+void enableHighDpi() {
+    // Qt 6 scales by the screen's factor; pass fractional factors through unrounded so that
+    // pictures and text stay sharp at 125 % or 150 %.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // The program decides itself when to quit: closing the splash or the Info window must not.
+    setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+    delete menuBar_;
+}
+
+Application* Application::instance() {
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+void Application::setMenuBar(MenuBar* bar) {
+    delete menuBar_;
+    menuBar_ = bar;
+}
+
+void Application::Quit(int exitCode) {
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    closeAllWindows();
+    exit(exitCode);
+}
+
+void Quit(int exitCode) {
+    if (Application* app = Application::instance()) {
+        app->Quit(exitCode);
+    }
+}
+
+void MessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    if (const auto& observer = messageObserver()) {
+        QTimer::singleShot(0, &box, [&box, observer] { observer(box); });
+    }
+    box.exec();
+}
+
+void Beep() {
+    QApplication::beep();
+    if (const auto& observer = beepObserver()) {
+        observer();
+    }
+}
+
+void setMessageObserver(std::function<void(QMessageBox&)> observer) {
+    messageObserver() = std::move(observer);
+}
+
+void setBeepObserver(std::function<void()> observer) {
+    beepObserver() = std::move(observer);
+}
+
+QString resourceFolder() {
+    if (!explicitResourceFolder().isEmpty()) {
+        return explicitResourceFolder();
+    }
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    for (const char* candidate : {"resources", "../share/nestry"}) {
+        if (QFileInfo(appDir.filePath(candidate)).isDir()) {
+            return QDir::cleanPath(appDir.filePath(candidate));
+        }
+    }
+    return appDir.filePath("resources");
+}
+
+void setResourceFolder(const QString& folder) {
+    explicitResourceFolder() = folder;
+}
+
+QPixmap pictureFromResources(const QString& fileName) {
+    const QDir folder(resourceFolder());
+    if (qApp->devicePixelRatio() > 1.0) {
+        const QFileInfo info(fileName);
+        const QString doubled = info.completeBaseName() + "@2x." + info.suffix();
+        QPixmap sharp(folder.filePath(doubled));  // the reader sets the ratio from "@2x"
+        if (!sharp.isNull()) {
+            return sharp;
+        }
+    }
+    return QPixmap(folder.filePath(fileName));
+}
+
+}  // namespace nestry::toolkit

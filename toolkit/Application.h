@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QApplication>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+
+class QMessageBox;
+
+namespace nestry::toolkit {
+
+class MenuBar;
+
+// Switches on high-DPI support; must run before the application object exists.
+void enableHighDpi();
+
+// The program's application object: version data, the application-wide menu bar, quitting.
+class Application : public QApplication {
+  public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    static Application* instance();
+
+    int MajorVersion = 0;
+    int MinorVersion = 0;
+    int BugVersion = 0;
+    int NonReleaseVersion = 0;
+    int StageCode = 0;
+    QString ShortVersion;
+    QString LongVersion;
+    QString PackageInfo;
+
+    void setMenuBar(MenuBar* bar);  // takes ownership
+    MenuBar* menuBar() const { return menuBar_; }
+
+    // Closes every window and ends the event loop with the code. A quit requested while
+    // quitting (a window's close handler asking again) does nothing.
+    void Quit(int exitCode = 0);
+    bool isQuitting() const { return quitting_; }
+
+  private:
+    MenuBar* menuBar_ = nullptr;
+    bool quitting_ = false;
+};
+
+void Quit(int exitCode = 0);
+
+// Modal message box with the text; returns once the user dismissed it.
+void MessageBox(const QString& text);
+
+// The system beep.
+void Beep();
+
+// Observers let a test read a message box and close it, and count beeps, while the program
+// runs its real code. The message observer is called once the box is up.
+void setMessageObserver(std::function<void(QMessageBox&)> observer);
+void setBeepObserver(std::function<void()> observer);
+
+// A picture by file name from the application's resource folder; a null pixmap when there is
+// none. On a high-DPI screen "<name>@2x.png" is preferred where it exists.
+QPixmap pictureFromResources(const QString& fileName);
+
+// The resource folder: "resources" beside the executable in the build tree, or
+// "../share/nestry" after installation, unless set explicitly.
+QString resourceFolder();
+void setResourceFolder(const QString& folder);
+
+}  // namespace nestry::toolkit

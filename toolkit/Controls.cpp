@@ -1,0 +1,246 @@
+#include "Controls.h"
+
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+
+#include "Keys.h"
+
+namespace nestry::toolkit {
+
+namespace {
+
+// The widget whose top-left corner is the origin of window coordinates.
+const QWidget* windowContent(const QWidget& control) {
+    const auto* window = qobject_cast<const QMainWindow*>(control.window());
+    return window && window->centralWidget() ? window->centralWidget() : control.window();
+}
+
+}  // namespace
+
+void placeInWindow(QWidget& control, const QRect& windowRect) {
+    const QWidget* parent = control.parentWidget();
+    const QWidget* content = windowContent(control);
+    const QPoint origin =
+        parent && parent != content ? parent->mapTo(content, QPoint(0, 0)) : QPoint(0, 0);
+    control.setGeometry(windowRect.translated(-origin));
+}
+
+QRect windowGeometry(const QWidget& control) {
+    const QWidget* content = windowContent(control);
+    return QRect(control.mapTo(content, QPoint(0, 0)), control.size());
+}
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void Label::setCaption(const QString& caption) {
+    caption_ = caption;
+    setText(QString(caption).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    fit();
+}
+
+void Label::setCaptionFont(const QFont& font) {
+    captionFont_ = font;
+    fit();
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void Label::fit() {
+    QFont font = captionFont_;
+    if (!wordWrap() && font.pixelSize() > 0) {
+        const int room = contentsRect().width();
+        auto widest = [&font, this] {
+            const QFontMetrics metrics(font);
+            int width = 0;
+            for (const QString& line : text().split(QLatin1Char('\n'))) {
+                width = std::max(width, metrics.horizontalAdvance(line));
+            }
+            return width;
+        };
+        while (widest() > room && font.pixelSize() > 6) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+    setFont(font);
+}
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {
+    // A longer text the program wrote holds the limit at its own length until it fits again.
+    connect(this, &QLineEdit::textChanged, this, [this] { applyLimit(); });
+}
+
+void TextField::setText(const QString& text) {
+    if (maximumCharacters_ > 0 && text.size() > maximumCharacters_) {
+        setMaxLength(static_cast<int>(text.size()));
+    }
+    QLineEdit::setText(text);
+}
+
+void TextField::setMaximumCharacters(int count) {
+    maximumCharacters_ = count;
+    applyLimit();
+}
+
+void TextField::applyLimit() {
+    const int limit = maximumCharacters_ > 0 ? maximumCharacters_ : 32767;
+    const int wanted = std::max(limit, static_cast<int>(text().size()));
+    if (maxLength() != wanted) {
+        setMaxLength(wanted);
+    }
+}
+
+void TextField::setMask(const QString& mask) {
+    mask_ = mask;
+    const qsizetype places = mask.count(QLatin1Char('#'));
+    // Digits only while typing; a longer text the program writes is not judged here.
+    setValidator(places > 0 ? new QRegularExpressionValidator(
+                                  QRegularExpression(QStringLiteral("\\d*")), this)
+                            : nullptr);
+}
+
+void TextField::setFocusRing(bool on) {
+    focusRing_ = on;
+    setAttribute(Qt::WA_MacShowFocusRect, on);
+}
+
+bool TextField::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        // Ctrl combinations go to the menu's shortcuts first; unclaimed ones come back as
+        // key presses.
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && KeyDown) {
+        const auto text = keyText(*static_cast<QKeyEvent*>(event));
+        if (text && KeyDown(*text)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+
+void PushButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && isEnabled() && MouseDown) {
+        const QPoint at = event->position().toPoint();
+        if (MouseDown(at.x(), at.y())) {
+            event->accept();
+            return;
+        }
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
+    connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
+        if (checked && Action) {
+            Action();
+        }
+    });
+}
+
+void RadioButton::setValue(bool selected) {
+    if (selected == isChecked()) {
+        return;
+    }
+    const bool exclusive = autoExclusive();
+    setAutoExclusive(false);
+    setChecked(selected);
+    setAutoExclusive(exclusive);
+}
+
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Canvas::setBackdrop(const QPixmap& picture) {
+    backdrop_ = picture;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    if (!backdrop_.isNull()) {
+        QPainter(this).drawPixmap(0, 0, backdrop_);
+    }
+}
+
+void Canvas::enterEvent(QEnterEvent* event) {
+    if (MouseEnter)
+        MouseEnter();
+    QWidget::enterEvent(event);
+}
+
+void Canvas::leaveEvent(QEvent* event) {
+    if (MouseExit)
+        MouseExit();
+    QWidget::leaveEvent(event);
+}
+
+Line::Line(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Line::setPoints(QPoint from, QPoint to) {
+    from_ = from;
+    to_ = to;
+    place();
+}
+
+void Line::setThickness(int pixels) {
+    thickness_ = pixels;
+    place();
+}
+
+void Line::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void Line::place() {
+    // Room for the pen on every side of the segment.
+    const QRect bounds = QRect(from_, to_).normalized();
+    placeInWindow(*this, bounds.adjusted(-thickness_, -thickness_, thickness_, thickness_));
+}
+
+void Line::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, from_.x() != to_.x() && from_.y() != to_.y());
+    painter.setPen(QPen(color_, thickness_, Qt::SolidLine, Qt::FlatCap));
+    const QPoint offset = windowGeometry(*this).topLeft();
+    painter.drawLine(from_ - offset, to_ - offset);
+}
+
+TextArea::TextArea(QWidget* parent) : QTextEdit(parent) {}
+
+Timer::Timer(QObject* parent) : QTimer(parent) {
+    connect(this, &QTimer::timeout, this, [this] {
+        if (Action)
+            Action();
+    });
+}
+
+void Timer::setRunMode(RunMode mode) {
+    if (mode == RunMode::Off) {
+        stop();
+        return;
+    }
+    setSingleShot(mode == RunMode::Single);
+    start();
+}
+
+}  // namespace nestry::toolkit

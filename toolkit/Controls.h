@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+// The control kinds the windows are built from. Each is the Qt widget itself with the
+// program's event handlers as members; an empty handler leaves the event to Qt.
+namespace nestry::toolkit {
+
+// Positions a control by window coordinates, whatever widget it sits in.
+void placeInWindow(QWidget& control, const QRect& windowRect);
+QRect windowGeometry(const QWidget& control);
+
+class Label : public QLabel {
+  public:
+    explicit Label(QWidget* parent);
+    // The caption as the program wrote it; CR LF line breaks show as line breaks.
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+
+    // The font the label asks for. A one-line caption wider than the label is drawn a little
+    // smaller instead of being cut, since interface fonts differ in width between desktops.
+    void setCaptionFont(const QFont& font);
+    QFont captionFont() const { return captionFont_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void fit();
+    QString caption_;
+    QFont captionFont_;
+};
+
+class TextField : public QLineEdit {
+  public:
+    explicit TextField(QWidget* parent);
+
+    // Runs for every key pressed while the field has focus, Tab included; true keeps the
+    // key from the field.
+    std::function<bool(const QString& key)> KeyDown;
+
+    // Writes the whole text, even past the typing limit that QLineEdit::setText would cut
+    // it to: a result or a copied value must never lose a character.
+    void setText(const QString& text);
+
+    // Limits what the user types or pastes (0: no limit).
+    void setMaximumCharacters(int count);
+    int maximumCharacters() const { return maximumCharacters_; }
+
+    // A mask of '#' digit places: the user can type only digits.
+    void setMask(const QString& mask);
+    QString mask() const { return mask_; }
+
+    // Focus ring drawn while the field has focus.
+    void setFocusRing(bool on);
+    bool focusRing() const { return focusRing_; }
+
+  protected:
+    bool event(QEvent* event) override;
+
+  private:
+    void applyLimit();
+    int maximumCharacters_ = 0;
+    QString mask_;
+    bool focusRing_ = true;
+};
+
+class PushButton : public QPushButton {
+  public:
+    explicit PushButton(QWidget* parent);
+    // Runs when the mouse button goes down on the enabled button; false lets the button's
+    // own press handling go on.
+    std::function<bool(int x, int y)> MouseDown;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class RadioButton : public QRadioButton {
+  public:
+    explicit RadioButton(QWidget* parent);
+    // Runs when the user selects the button; deselection by the program raises nothing.
+    std::function<void()> Action;
+
+    bool value() const { return isChecked(); }
+    // Also deselects, which an exclusive button otherwise refuses.
+    void setValue(bool selected);
+};
+
+class GroupBox : public QGroupBox {
+  public:
+    explicit GroupBox(QWidget* parent);
+};
+
+// A transparent drawing surface that shows a backdrop picture at its top-left corner.
+class Canvas : public QWidget {
+  public:
+    explicit Canvas(QWidget* parent);
+    std::function<void()> MouseEnter;
+    std::function<void()> MouseExit;
+
+    void setBackdrop(const QPixmap& picture);
+    const QPixmap& backdrop() const { return backdrop_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    QPixmap backdrop_;
+};
+
+// A straight line between two points in window coordinates.
+class Line : public QWidget {
+  public:
+    explicit Line(QWidget* parent);
+    void setPoints(QPoint from, QPoint to);
+    void setThickness(int pixels);
+    void setColor(const QColor& color);
+    QPoint from() const { return from_; }
+    QPoint to() const { return to_; }
+    int thickness() const { return thickness_; }
+    QColor color() const { return color_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void place();
+    QPoint from_, to_;
+    int thickness_ = 1;
+    QColor color_ = Qt::black;
+};
+
+class TextArea : public QTextEdit {
+  public:
+    explicit TextArea(QWidget* parent);
+};
+
+enum class RunMode { Off, Single, Multiple };
+
+class Timer : public QTimer {
+  public:
+    explicit Timer(QObject* parent);
+    std::function<void()> Action;
+    // Arms the timer: Single fires once after the period, Multiple every period.
+    void setRunMode(RunMode mode);
+};
+
+}  // namespace nestry::toolkit

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAction>
+#include <QMenuBar>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace nestry::toolkit {
+
+// A menu or a menu item. A menu is an item with children; the text "-" makes a separator.
+// When chosen, the handler bound by the window runs; if there is none, or it returns false,
+// the item's own default action runs (quitting for a QuitMenuItem, the standard editing
+// command on the focused text control for the Edit items).
+class MenuItem : public QAction {
+  public:
+    explicit MenuItem(QObject* parent = nullptr);
+
+    void setName(const QString& name) { setObjectName(name); }
+    QString name() const { return objectName(); }
+    void setItemText(const QString& text);    // '&' marks the access key
+    void setCommandKey(const QString& keys);  // portable text such as "Ctrl+Z"; "" for none
+    QString commandKey() const;
+    void setAutoEnable(bool on);
+    bool autoEnable() const { return autoEnable_; }
+
+    void append(MenuItem* child);  // takes ownership
+    const std::vector<MenuItem*>& items() const { return items_; }
+    MenuItem* find(const QString& name);
+
+    void bind(std::function<bool()> handler);
+    bool isBound() const { return static_cast<bool>(handler_); }
+
+  protected:
+    // The class's own action when no handler handled the item; false when there is none.
+    virtual bool defaultAction();
+    virtual bool hasDefaultAction() const;
+
+  private:
+    void choose();
+    void updateEnabled();
+
+    std::vector<MenuItem*> items_;
+    std::function<bool()> handler_;
+    bool autoEnable_ = true;
+};
+
+class QuitMenuItem : public MenuItem {
+  public:
+    explicit QuitMenuItem(QObject* parent = nullptr);
+
+  protected:
+    bool defaultAction() override;
+    bool hasDefaultAction() const override { return true; }
+};
+
+class PrefsMenuItem : public MenuItem {
+  public:
+    explicit PrefsMenuItem(QObject* parent = nullptr);
+};
+
+class MenuBar : public QMenuBar {
+  public:
+    explicit MenuBar(QWidget* parent = nullptr);
+
+    void append(MenuItem* menu);  // takes ownership
+    const std::vector<MenuItem*>& menus() const { return menus_; }
+
+    // Searches every level for the item of that name.
+    MenuItem* find(const QString& name) const;
+
+    // Every item under the menus, at all levels.
+    std::vector<MenuItem*> allItems() const;
+
+    // Binds a window's handler to the item of that name; true when the item exists.
+    bool bind(const QString& name, std::function<bool()> handler);
+
+  private:
+    std::vector<MenuItem*> menus_;
+};
+
+}  // namespace nestry::toolkit

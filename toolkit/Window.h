@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace nestry::toolkit {
+
+class MenuBar;
+
+enum class Frame { Document, ModalDialog };
+enum class Placement { Default, CentreOnParentScreen };
+
+// The property block a window applies when it is built. Sizes are of the content area.
+struct WindowSettings {
+    QString title;
+    Frame frame = Frame::Document;
+    QSize size;
+    QSize minimumSize{64, 64};
+    QSize maximumSize{1100, 1100};
+    bool resizable = true;
+    bool closeButton = true;
+    bool minimizeButton = true;
+    bool maximizeButton = true;
+    std::optional<QColor> background;
+    Placement placement = Placement::Default;
+    bool visible = true;
+};
+
+// A top-level window. Controls live on content(), whose top-left corner is the origin of the
+// window coordinates the program places them with. The event members are the program's
+// handlers; an empty one leaves the event to Qt.
+class Window : public QMainWindow {
+  public:
+    Window();
+
+    QWidget* content() const { return content_; }
+    const WindowSettings& settings() const { return settings_; }
+
+    // Makes the window visible and brings it to the front.
+    void Show();
+    // Hides the window; it keeps its state.
+    void Hide();
+
+    std::function<void()> Close;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<bool(const QString& key)> KeyDown;
+
+    // Installs the window's own menu bar (it takes ownership).
+    void installMenuBar(MenuBar* bar);
+    MenuBar* windowMenuBar() const;
+
+    // True once the window was closed; an accessor then makes a new one.
+    bool isClosed() const { return closed_; }
+
+  protected:
+    void apply(const WindowSettings& settings);
+
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QWidget* content_;
+    WindowSettings settings_;
+    bool closed_ = false;
+};
+
+// The one instance of a window class: the live one, shown or hidden, or a new one, built and
+// shown at once when its settings say it is visible.
+template <class W>
+W& windowInstance() {
+    static QPointer<W> instance;
+    if (!instance || instance->isClosed()) {
+        instance = new W();
+        if (instance->settings().visible) {
+            instance->Show();
+        }
+    }
+    return *instance;
+}
+
+}  // namespace nestry::toolkit
