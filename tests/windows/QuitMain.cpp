@@ -1,0 +1,47 @@
+// Runs the program's start-up and then one way of ending it, chosen by the argument:
+//   close   the calculator window is closed
+//   exit    Exit is chosen in the File menu
+//   splash  the splash is closed, which must not quit
+// The process exits 0 only when that path behaved: the event loop ended with code 0 (or,
+// for "splash", went on running).
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "AboutWnd.h"
+#include "ControlWnd.h"
+#include "Nestry.h"
+#include "Windows.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quit_tests close|exit|splash\n");
+        return 2;
+    }
+    const std::string path = argv[1];
+    nestry::toolkit::enableHighDpi();
+    nestry::Nestry app(argc, argv);
+    nestry::windows::AboutWnd();
+    nestry::ControlWnd& calculator = nestry::windows::ControlWnd();
+
+    bool stillRunning = false;
+    QTimer::singleShot(0, [&] {
+        if (path == "close")
+            calculator.close();
+        if (path == "exit")
+            calculator.FileQuit().trigger();
+        if (path == "splash")
+            nestry::windows::AboutWnd().close();
+    });
+    QTimer::singleShot(500, [&] {
+        stillRunning = true;
+        nestry::toolkit::Quit(7);  // ends a run that should have gone on
+    });
+    const int code = app.exec();
+
+    const bool quit = path == "splash" ? stillRunning && code == 7 && calculator.isClosed()
+                                       : !stillRunning && code == 0;
+    std::printf("path %s: exit code %d, loop %s\n", path.c_str(), code,
+                stillRunning ? "ran on" : "ended");
+    return quit && app.isQuitting() ? 0 : 1;
+}
