@@ -1,66 +1,332 @@
-#include "ControlWnd.h"
+#include <vector>
 
-// The commands of the calculator window's controls. They arrive with the selection, Calculate,
-// Clear All, New and key-filter behaviour; until then each leaves the event to Qt.
+#include "Application.h"
+#include "ControlWnd.h"
+#include "DiffResults.h"
+#include "KeyFilters.h"
+#include "Windows.h"
+#include "helpWnd.h"
+
+// What the calculator's controls do: the choice of test and program, Calculate, Clear All,
+// New, the entry keys and the hover over the title. The controls are the whole state: each
+// command reads them, works, and writes them back.
 namespace nestry {
 
-bool ControlWnd::ClearBtn_MouseDown(int, int) {
-    return false;
+namespace {
+
+using Controls = std::vector<QWidget*>;
+
+void showAll(const Controls& controls) {
+    for (QWidget* control : controls)
+        control->show();
 }
-bool ControlWnd::helpBtn_MouseDown(int, int) {
-    return false;
+
+void hideAll(const Controls& controls) {
+    for (QWidget* control : controls)
+        control->hide();
 }
+
+void empty(std::initializer_list<toolkit::TextField*> fields) {
+    for (toolkit::TextField* field : fields)
+        field->setText(QString());
+}
+
+void deselect(std::initializer_list<toolkit::RadioButton*> buttons) {
+    for (toolkit::RadioButton* button : buttons)
+        button->setValue(false);
+}
+
+}  // namespace
+
+// --- Groups of controls the commands treat together ---------------------------------------
+
+std::vector<QWidget*> ControlWnd::baselineMLRows() const {
+    return {&Blabel(), &BCHIlabel(), &BCHIfld(), &BDFlabel(), &BDFfld()};
+}
+std::vector<QWidget*> ControlWnd::nestedMLRows() const {
+    return {&Nlabel(), &NCHIlabel(), &NCHIfld(), &NDFlabel(), &NDFfld()};
+}
+std::vector<QWidget*> ControlWnd::rules() const {
+    return {&RR1(), &RR2()};
+}
+std::vector<QWidget*> ControlWnd::sbRows() const {
+    return {&BSBCHIlabel(), &BSBCHIfld(), &NSBCHIlabel(), &NSBCHIfld()};
+}
+std::vector<QWidget*> ControlWnd::ntwlsRows() const {
+    return {&NTWLSBlabel(), &NTWLSBfld(), &NTWLSNlabel(), &NTWLSNfld()};
+}
+std::vector<QWidget*> ControlWnd::scaleFactorRows() const {
+    return {&BSlabel(), &BSfld(), &NSlabel(), &NSfld()};
+}
+std::vector<QWidget*> ControlWnd::mlResultRows() const {
+    return {&RCHIlabel(), &RCHIfld(), &RDFlabel(), &RDFfld()};
+}
+std::vector<QWidget*> ControlWnd::probabilityRow() const {
+    return {&RPlabel(), &RPfld()};
+}
+std::vector<QWidget*> ControlWnd::sbResultRow() const {
+    return {&RSBCHIlabel(), &RSBCHIfld()};
+}
+
+// --- Choice of test and program ----------------------------------------------------------
+
+void ControlWnd::MLRadioButton_Action() {
+    showAll(baselineMLRows());
+    showAll(nestedMLRows());
+    empty({&BCHIfld(), &BDFfld(), &NCHIfld(), &NDFfld()});
+    SEMgroup().hide();
+    hideAll(mlResultRows());
+    hideAll(probabilityRow());
+    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    hideAll(sbRows());
+    empty({&BSBCHIfld(), &NSBCHIfld()});
+    showAll(rules());
+    // The baseline NTWLS text stays, hidden; LISREL shows it again.
+    hideAll(ntwlsRows());
+    empty({&NTWLSNfld()});
+    deselect({&ERadioButton(), &MRadioButton(), &LRadioButton()});
+    hideAll(scaleFactorRows());
+    empty({&BSfld(), &NSfld()});
+    hideAll(sbResultRow());
+    empty({&RSBCHIfld()});
+    NewBtn().setEnabled(false);
+    WarnLabel().hide();
+    BCHIfld().setFocus();
+}
+
+void ControlWnd::SBRadioButton_Action() {
+    SEMgroup().show();
+    hideAll(baselineMLRows());
+    hideAll(nestedMLRows());
+    empty({&BCHIfld(), &BDFfld(), &NCHIfld(), &NDFfld()});
+    hideAll(mlResultRows());
+    hideAll(probabilityRow());
+    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    deselect({&MLRadioButton(), &ERadioButton(), &MRadioButton(), &LRadioButton()});
+    // Hidden until a program is chosen; their texts stay.
+    hideAll(scaleFactorRows());
+    hideAll(sbResultRow());
+    hideAll(ntwlsRows());
+    hideAll(rules());
+    WarnLabel().hide();
+    NewBtn().setEnabled(false);
+}
+
+// The rows every program needs; LISREL adds its NTWLS rows.
+void ControlWnd::showProgramRows(bool lisrel) {
+    showAll(baselineMLRows());
+    showAll(nestedMLRows());
+    showAll(rules());
+    showAll(sbRows());
+    lisrel ? showAll(ntwlsRows()) : hideAll(ntwlsRows());
+    WarnLabel().hide();
+    // The scale factors and the probability belong to the program of the last calculation.
+    hideAll(scaleFactorRows());
+    empty({&BSfld(), &NSfld()});
+    hideAll(probabilityRow());
+    empty({&RPfld()});
+    BCHIfld().setFocus();
+}
+
+void ControlWnd::ERadioButton_Action() {
+    deselect({&MRadioButton(), &LRadioButton()});
+    showProgramRows(false);
+}
+
+void ControlWnd::MRadioButton_Action() {
+    deselect({&ERadioButton(), &LRadioButton()});
+    showProgramRows(false);
+}
+
+void ControlWnd::LRadioButton_Action() {
+    deselect({&ERadioButton(), &MRadioButton()});
+    showProgramRows(true);
+}
+
+// --- Calculate ----------------------------------------------------------------------------
+
+DiffInputs ControlWnd::request() const {
+    DiffInputs inputs;
+    inputs.test = MLRadioButton().value()   ? TestType::ML
+                  : SBRadioButton().value() ? TestType::SB
+                                            : TestType::None;
+    inputs.program = ERadioButton().value()   ? SemProgram::EQS
+                     : MRadioButton().value() ? SemProgram::Mplus
+                     : LRadioButton().value() ? SemProgram::LISREL
+                                              : SemProgram::None;
+    for (DiffField field : kAllDiffFields) {
+        inputs.text(field) = entryField(field).text().toStdString();
+    }
+    return inputs;
+}
+
+toolkit::TextField& ControlWnd::entryField(DiffField field) const {
+    switch (field) {
+        case DiffField::BCHI:
+            return BCHIfld();
+        case DiffField::BDF:
+            return BDFfld();
+        case DiffField::NCHI:
+            return NCHIfld();
+        case DiffField::NDF:
+            return NDFfld();
+        case DiffField::BSBCHI:
+            return BSBCHIfld();
+        case DiffField::NSBCHI:
+            return NSBCHIfld();
+        case DiffField::NTWLSB:
+            return NTWLSBfld();
+        case DiffField::NTWLSN:
+            return NTWLSNfld();
+    }
+    return BCHIfld();
+}
+
 bool ControlWnd::computeBtn_MouseDown(int, int) {
+    const DiffInputs inputs = request();
+    const DiffCheck check = checkInputs(inputs);
+    if (!check.accepted) {
+        // The window stays as it was: earlier results remain on view.
+        toolkit::MessageBox(QString::fromStdString(check.message));
+        if (check.focus) {
+            entryField(*check.focus).setFocus();
+        }
+        return false;
+    }
+
+    const DiffResults results = computeResults(inputs.test, inputs.program, check.values);
+    auto write = [](toolkit::TextField& field, const std::string& text) {
+        field.setText(QString::fromStdString(text));
+    };
+    showAll(mlResultRows());
+    showAll(probabilityRow());
+    if (inputs.test == TestType::ML) {
+        write(RCHIfld(), results.RCHIText);
+        write(RDFfld(), results.RDFText);
+        write(RPfld(), results.RPText);
+    } else {
+        showAll(scaleFactorRows());
+        showAll(sbRows());
+        showAll(sbResultRow());
+        write(RCHIfld(), results.RCHIText);
+        write(RDFfld(), results.RDFText);
+        write(BSfld(), results.BSText);
+        write(NSfld(), results.NSText);
+        write(RSBCHIfld(), results.RSBCHIText);
+        write(RPfld(), results.RPText);
+        // Once raised, the warning stays until Clear All or a new choice of test or program.
+        if (results.Warn) {
+            WarnLabel().show();
+        }
+    }
+    NewBtn().setEnabled(true);
     return false;
 }
+
+// --- Clear All and New --------------------------------------------------------------------
+
+bool ControlWnd::ClearBtn_MouseDown(int, int) {
+    hideAll(baselineMLRows());
+    empty({&BCHIfld(), &BDFfld()});
+    hideAll(nestedMLRows());
+    empty({&NCHIfld(), &NDFfld()});
+    SEMgroup().hide();
+    hideAll(mlResultRows());
+    hideAll(probabilityRow());
+    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    hideAll(sbRows());
+    empty({&BSBCHIfld(), &NSBCHIfld()});
+    deselect(
+        {&SBRadioButton(), &MLRadioButton(), &ERadioButton(), &MRadioButton(), &LRadioButton()});
+    // These keep their texts while hidden.
+    hideAll(scaleFactorRows());
+    hideAll(sbResultRow());
+    hideAll(ntwlsRows());
+    hideAll(rules());
+    NewBtn().setEnabled(false);
+    WarnLabel().hide();
+    MLRadioButton().setFocus();
+    return false;
+}
+
+// The nested model just tested becomes the baseline of the next test.
 bool ControlWnd::NewBtn_MouseDown(int, int) {
+    BCHIfld().setText(NCHIfld().text());
+    BDFfld().setText(NDFfld().text());
+    empty({&NCHIfld(), &NDFfld()});
+    hideAll(mlResultRows());
+    hideAll(probabilityRow());
+    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    if (SBRadioButton().value()) {
+        BSBCHIfld().setText(NSBCHIfld().text());
+        empty({&NSBCHIfld()});
+        hideAll(sbResultRow());
+        empty({&RSBCHIfld()});
+        // Recomputed by the next Calculate, not carried over.
+        hideAll(scaleFactorRows());
+        empty({&BSfld(), &NSfld()});
+        if (LRadioButton().value()) {
+            NTWLSBfld().setText(NTWLSNfld().text());
+            empty({&NTWLSNfld()});
+        }
+    }
+    NewBtn().setEnabled(false);
+    NCHIfld().setFocus();
     return false;
 }
-void ControlWnd::titleCANVAS_MouseEnter() {}
-void ControlWnd::titleCANVAS_MouseExit() {}
-void ControlWnd::MLRadioButton_Action() {}
-void ControlWnd::SBRadioButton_Action() {}
-void ControlWnd::ERadioButton_Action() {}
-void ControlWnd::MRadioButton_Action() {}
-void ControlWnd::LRadioButton_Action() {}
-bool ControlWnd::BCHIfld_KeyDown(const QString&) {
+
+// --- Info, title hover and entry keys -----------------------------------------------------
+
+bool ControlWnd::helpBtn_MouseDown(int, int) {
+    windows::helpWnd().Show();
     return false;
 }
-bool ControlWnd::BDFfld_KeyDown(const QString&) {
-    return false;
+
+void ControlWnd::titleCANVAS_MouseEnter() {
+    copyLabel().show();
 }
-bool ControlWnd::BSBCHIfld_KeyDown(const QString&) {
-    return false;
+void ControlWnd::titleCANVAS_MouseExit() {
+    copyLabel().hide();
 }
-bool ControlWnd::NTWLSBfld_KeyDown(const QString&) {
-    return false;
+
+bool ControlWnd::BCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::BSfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::BDFfld_KeyDown(const QString& key) {
+    return wholeNumberKeyFilter(key);
 }
-bool ControlWnd::NCHIfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::BSBCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::NDFfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NTWLSBfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::NSBCHIfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::BSfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::NTWLSNfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::NSfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NDFfld_KeyDown(const QString& key) {
+    return wholeNumberKeyFilter(key);
 }
-bool ControlWnd::RCHIfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NSBCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::RSBCHIfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NTWLSNfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
-bool ControlWnd::RPfld_KeyDown(const QString&) {
-    return false;
+bool ControlWnd::NSfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
+}
+bool ControlWnd::RCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
+}
+bool ControlWnd::RSBCHIfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
+}
+bool ControlWnd::RPfld_KeyDown(const QString& key) {
+    return decimalKeyFilter(key);
 }
 
 }  // namespace nestry

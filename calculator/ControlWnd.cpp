@@ -9,6 +9,7 @@
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "Windows.h"
+#include "helpWnd.h"
 
 namespace nestry {
 
@@ -414,11 +415,17 @@ void ControlWnd::setTabOrder() {
 void ControlWnd::AddMenuHandlers() {
     toolkit::MenuBar& bar = *windowMenuBar();
     bar.bind(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
+    bar.bind(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
     bar.bind(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
 }
 
 bool ControlWnd::_FileQuit_Action() {
     toolkit::Quit(0);
+    return true;
+}
+
+bool ControlWnd::_InfoItem_Action() {
+    windows::helpWnd().Show();
     return true;
 }
 

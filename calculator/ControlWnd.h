@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 #include "Controls.h"
+#include "DiffRequest.h"
 #include "MenuBar1.h"
 #include "Window.h"
 
@@ -103,6 +106,7 @@ class ControlWnd : public toolkit::Window, public MenuBar1Items {
 
     // Menu commands.
     bool _FileQuit_Action();
+    bool _InfoItem_Action();
     bool _AboutItem_Action();
 
   protected:
@@ -116,6 +120,23 @@ class ControlWnd : public toolkit::Window, public MenuBar1Items {
     void AddMenuHandlers();
     void attachHandlers(const QString& name, QWidget& control);
     void setTabOrder();
+
+    // Groups of controls the commands show, hide and empty together.
+    std::vector<QWidget*> baselineMLRows() const;
+    std::vector<QWidget*> nestedMLRows() const;
+    std::vector<QWidget*> rules() const;
+    std::vector<QWidget*> sbRows() const;
+    std::vector<QWidget*> ntwlsRows() const;
+    std::vector<QWidget*> scaleFactorRows() const;
+    std::vector<QWidget*> mlResultRows() const;
+    std::vector<QWidget*> probabilityRow() const;
+    std::vector<QWidget*> sbResultRow() const;
+
+    void showProgramRows(bool lisrel);
+
+    // The request as the radio buttons and entry fields hold it.
+    DiffInputs request() const;
+    toolkit::TextField& entryField(DiffField field) const;
 
     template <class T>
     T& control(const QString& name) const {

@@ -2,6 +2,7 @@
 
 #include "AboutWnd.h"
 #include "ControlWnd.h"
+#include "helpWnd.h"
 
 namespace nestry::windows {
 
@@ -11,6 +12,10 @@ namespace nestry::windows {
 
 ::nestry::ControlWnd& ControlWnd() {
     return toolkit::windowInstance<::nestry::ControlWnd>();
+}
+
+::nestry::helpWnd& helpWnd() {
+    return toolkit::windowInstance<::nestry::helpWnd>();
 }
 
 }  // namespace nestry::windows

@@ -6,11 +6,13 @@ namespace nestry {
 
 class AboutWnd;
 class ControlWnd;
+class helpWnd;
 
 namespace windows {
 
 ::nestry::AboutWnd& AboutWnd();
 ::nestry::ControlWnd& ControlWnd();
+::nestry::helpWnd& helpWnd();
 
 }  // namespace windows
 }  // namespace nestry

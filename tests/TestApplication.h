@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "Application.h"
@@ -22,10 +23,14 @@ namespace nestry::testing {
 
 // Deletes every program window, so that the next test starts without any.
 inline void destroyWindows() {
+    QList<QPointer<QWidget>> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (dynamic_cast<toolkit::Window*>(widget)) {
-            delete widget;
+            windows << widget;
         }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
     }
 }
 

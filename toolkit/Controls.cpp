@@ -36,6 +36,8 @@ QRect windowGeometry(const QWidget& control) {
 Label::Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // Labels take no pointer events: hovering or clicking goes to what lies beneath them.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void Label::setCaption(const QString& caption) {
@@ -144,8 +146,10 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
 }
 
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
+    // A click on the button that is already selected selects nothing new and raises nothing.
+    connect(this, &QAbstractButton::pressed, this, [this] { selectedBeforeClick_ = isChecked(); });
     connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
-        if (checked && Action) {
+        if (checked && !selectedBeforeClick_ && Action) {
             Action();
         }
     });

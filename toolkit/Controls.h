@@ -93,6 +93,9 @@ class RadioButton : public QRadioButton {
     bool value() const { return isChecked(); }
     // Also deselects, which an exclusive button otherwise refuses.
     void setValue(bool selected);
+
+  private:
+    bool selectedBeforeClick_ = false;
 };
 
 class GroupBox : public QGroupBox {

@@ -15,6 +15,28 @@ namespace nestry::toolkit {
 Window::Window() : content_(new QWidget(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCentralWidget(content_);
+    content_->installEventFilter(this);
+}
+
+void Window::lockToEdges(QWidget& control) {
+    // Distances as laid out, for the content size the window was designed with.
+    const QRect area(QPoint(0, 0), settings_.size);
+    const QRect at = control.geometry();
+    locked_.push_back({&control, QMargins(at.left() - area.left(), at.top() - area.top(),
+                                          area.right() - at.right(), area.bottom() - at.bottom())});
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::Resize) {
+        for (const Locked& lock : locked_) {
+            if (lock.control) {
+                const QMargins& m = lock.margins;
+                lock.control->setGeometry(
+                    content_->rect().adjusted(m.left(), m.top(), -m.right(), -m.bottom()));
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Window::apply(const WindowSettings& settings) {
@@ -34,8 +56,8 @@ void Window::apply(const WindowSettings& settings) {
     if (settings.resizable) {
         content_->setMinimumSize(settings.minimumSize);
         content_->setMaximumSize(settings.maximumSize);
-        content_->resize(settings.size);
-        resize(sizeHint().expandedTo(settings.size));
+        const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+        resize(settings.size.width(), settings.size.height() + menuHeight);
     } else {
         // The window follows the fixed content and its menu bar; the user cannot resize it.
         content_->setFixedSize(settings.size);

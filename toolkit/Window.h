@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace nestry::toolkit {
 
@@ -54,6 +55,9 @@ class Window : public QMainWindow {
     void installMenuBar(MenuBar* bar);
     MenuBar* windowMenuBar() const;
 
+    // Keeps the control's distances to all four edges of the content as the window resizes.
+    void lockToEdges(QWidget& control);
+
     // True once the window was closed; an accessor then makes a new one.
     bool isClosed() const { return closed_; }
 
@@ -63,8 +67,14 @@ class Window : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct Locked {
+        QPointer<QWidget> control;
+        QMargins margins;  // distances to the content's edges
+    };
+    std::vector<Locked> locked_;
     QWidget* content_;
     WindowSettings settings_;
     bool closed_ = false;

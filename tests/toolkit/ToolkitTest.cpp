@@ -160,12 +160,24 @@ class ToolkitTest : public QObject {
         QVERIFY(!first.value());
         QVERIFY(second.value());
 
+        // Clicking the selected button again selects nothing new.
+        QTest::mouseClick(&second, Qt::LeftButton, {}, QPoint(5, 10));
+        QCOMPARE(secondActions, 1);
+        QVERIFY(second.value());
+
+        // Arrow keys select too, and so raise the action.
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second.setFocus();
+        QTest::keyClick(&second, Qt::Key_Up);
+        QVERIFY(first.value());
+        QCOMPARE(firstActions, 2);
+
         // The program can clear the whole set, and raises nothing doing so.
-        second.setValue(false);
+        first.setValue(false);
         QVERIFY(!first.value());
         QVERIFY(!second.value());
         QVERIFY(second.autoExclusive());
-        QCOMPARE(firstActions + secondActions, 2);
+        QCOMPARE(firstActions + secondActions, 3);
     }
 
     void controlsArePlacedInWindowCoordinates() {

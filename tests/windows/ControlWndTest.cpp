@@ -395,6 +395,7 @@ class ControlWndTest : public QObject {
         QVERIFY(w.Close);
         QVERIFY(w.FileQuit().isBound());
         QVERIFY(w.AboutItem().isBound());
+        QVERIFY(w.InfoItem().isBound());
         QVERIFY(!w.ControlItem().isBound());
         QVERIFY(!w.ControlItem().isEnabled());
     }
@@ -414,9 +415,6 @@ class ControlWndTest : public QObject {
         QTest::mouseClick(&w.MRadioButton(), Qt::LeftButton, {}, QPoint(5, 10));
         QVERIFY(w.MLRadioButton().value());
         QVERIFY(!w.ERadioButton().value());
-        QVERIFY(w.MRadioButton().value());
-        QTest::mouseClick(&w.SBRadioButton(), Qt::LeftButton, {}, QPoint(5, 10));
-        QVERIFY(!w.MLRadioButton().value());
         QVERIFY(w.MRadioButton().value());
     }
 

@@ -1,7 +1,9 @@
 // Runs the program's start-up and then one way of ending it, chosen by the argument:
 //   close   the calculator window is closed
 //   exit    Exit is chosen in the File menu
-//   splash  the splash is closed, which must not quit
+//   info    Exit is chosen in the Info window's File menu
+//   covered the calculator is closed while the Info window and the splash are open
+//   splash  the splash and the Info window are closed, which must not quit
 // The process exits 0 only when that path behaved: the event loop ended with code 0 (or,
 // for "splash", went on running).
 #include <QTimer>
@@ -12,10 +14,11 @@
 #include "ControlWnd.h"
 #include "Nestry.h"
 #include "Windows.h"
+#include "helpWnd.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: quit_tests close|exit|splash\n");
+        std::fprintf(stderr, "usage: quit_tests close|exit|info|covered|splash\n");
         return 2;
     }
     const std::string path = argv[1];
@@ -26,12 +29,20 @@ int main(int argc, char** argv) {
 
     bool stillRunning = false;
     QTimer::singleShot(0, [&] {
-        if (path == "close")
+        if (path == "close") {
             calculator.close();
-        if (path == "exit")
+        } else if (path == "exit") {
             calculator.FileQuit().trigger();
-        if (path == "splash")
+        } else if (path == "info") {
+            nestry::windows::helpWnd().FileQuit().trigger();
+        } else if (path == "covered") {
+            nestry::windows::helpWnd();
+            nestry::windows::AboutWnd().Show();
+            calculator.close();
+        } else if (path == "splash") {
+            nestry::windows::helpWnd().close();
             nestry::windows::AboutWnd().close();
+        }
     });
     QTimer::singleShot(500, [&] {
         stillRunning = true;

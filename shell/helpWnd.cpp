@@ -1,0 +1,69 @@
+#include "helpWnd.h"
+
+#include <QApplication>
+
+#include "ControlWnd.h"
+#include "Fonts.h"
+#include "Windows.h"
+
+namespace nestry {
+
+helpWnd::helpWnd() {
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+void helpWnd::Layout() {
+    installMenuBar(new MenuBar1());
+
+    toolkit::WindowSettings settings;
+    settings.title = QStringLiteral("Info");
+    settings.frame = toolkit::Frame::Document;
+    settings.size = QSize(550, 500);
+    settings.minimumSize = QSize(64, 64);
+    settings.maximumSize = QSize(1100, 1100);
+    settings.resizable = true;
+    settings.closeButton = true;
+    settings.minimizeButton = true;
+    settings.maximizeButton = false;
+    settings.placement = toolkit::Placement::CentreOnParentScreen;
+    settings.visible = true;
+    apply(settings);
+}
+
+void helpWnd::CreateControls() {
+    EditField1_ = new toolkit::TextArea(content());
+    EditField1_->setObjectName(QStringLiteral("EditField1"));
+    // One pixel beyond the top-left corner, so that the frame sits just outside the window.
+    toolkit::placeInWindow(*EditField1_, QRect(-1, -1, 551, 498));
+    lockToEdges(*EditField1_);
+    EditField1_->setAcceptRichText(true);
+    EditField1_->setLineWrapMode(QTextEdit::WidgetWidth);
+    EditField1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    EditField1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditField1_->setFrameShape(QFrame::StyledPanel);
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    EditField1_->setFont(font);
+    QPalette palette = EditField1_->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    EditField1_->setPalette(palette);
+    EditField1_->setAlignment(Qt::AlignLeft);
+    EditField1_->setReadOnly(false);
+    EditField1_->setTabChangesFocus(true);
+    EditField1_->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    EditField1_->setPlainText(helpText());
+}
+
+void helpWnd::AddMenuHandlers() {
+    windowMenuBar()->bind(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
+}
+
+bool helpWnd::_ControlItem_Action() {
+    windows::ControlWnd().Show();
+    return true;
+}
+
+}  // namespace nestry

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Controls.h"
+#include "MenuBar1.h"
+#include "Window.h"
+
+namespace nestry {
+
+// The Info window: the help text in an editable text area that fills the window.
+class helpWnd : public toolkit::Window, public MenuBar1Items {
+  public:
+    helpWnd();
+
+    toolkit::TextArea& EditField1() const { return *EditField1_; }
+
+    bool _ControlItem_Action();
+
+  protected:
+    toolkit::MenuBar& ownMenuBar() const override { return *windowMenuBar(); }
+
+  private:
+    void Layout();
+    void CreateControls();
+    void AddMenuHandlers();
+
+    toolkit::TextArea* EditField1_ = nullptr;
+};
+
+// The stored help text, lines ending in CR LF.
+QString helpText();
+
+}  // namespace nestry

@@ -1,0 +1,520 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include "ControlWnd.h"
+#include "TestApplication.h"
+#include "Windows.h"
+
+using namespace nestry;
+
+namespace {
+
+const QStringList kAlwaysShown = {"ClearBtn", "helpBtn",       "computeBtn",    "titleCANVAS",
+                                  "CHIgroup", "MLRadioButton", "SBRadioButton", "NewBtn"};
+const QStringList kFields = {"BCHIfld", "BDFfld", "BSBCHIfld", "NTWLSBfld", "BSfld",
+                             "NCHIfld", "NDFfld", "NSBCHIfld", "NTWLSNfld", "NSfld",
+                             "RCHIfld", "RDFfld", "RSBCHIfld", "RPfld"};
+const QStringList kMlRows = {"Blabel",    "BCHIlabel", "BCHIfld",  "BDFlabel", "BDFfld", "Nlabel",
+                             "NCHIlabel", "NCHIfld",   "NDFlabel", "NDFfld",   "RR1",    "RR2"};
+const QStringList kPrograms = {"SEMgroup", "ERadioButton", "MRadioButton", "LRadioButton"};
+const QStringList kSbRows = {"BSBCHIlabel", "BSBCHIfld", "NSBCHIlabel", "NSBCHIfld"};
+const QStringList kNtwlsRows = {"NTWLSBlabel", "NTWLSBfld", "NTWLSNlabel", "NTWLSNfld"};
+const QStringList kMlResults = {"RCHIlabel", "RCHIfld", "RDFlabel", "RDFfld", "RPlabel", "RPfld"};
+const QStringList kScaleFactors = {"BSlabel", "BSfld", "NSlabel", "NSfld"};
+const QStringList kSbResult = {"RSBCHIlabel", "RSBCHIfld"};
+
+ControlWnd& w() {
+    return windows::ControlWnd();
+}
+QWidget& control(const QString& name) {
+    return *w().controlNamed(name);
+}
+toolkit::TextField& field(const QString& name) {
+    return dynamic_cast<toolkit::TextField&>(control(name));
+}
+bool selected(const QString& radio) {
+    return dynamic_cast<toolkit::RadioButton&>(control(radio)).value();
+}
+
+void select(const QString& radio) {
+    QTest::mouseClick(&control(radio), Qt::LeftButton, {}, QPoint(5, 10));
+}
+
+void press(toolkit::PushButton& button) {
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+// Types into the named fields as the user would, through their key filters.
+void type(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    for (const auto& [name, text] : entries) {
+        QTest::keyClicks(&field(name), text);
+    }
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+// The controls in sight besides those that always are.
+QStringList shown() {
+    QStringList names;
+    for (QWidget* widget : w().content()->findChildren<QWidget*>()) {
+        if (widget->isVisible() && !kAlwaysShown.contains(widget->objectName())) {
+            names << widget->objectName();
+        }
+    }
+    return sorted(names);
+}
+
+QHash<QString, QString> texts() {
+    QHash<QString, QString> all;
+    for (const QString& name : kFields)
+        all.insert(name, field(name).text());
+    return all;
+}
+
+// The control that has, or gets back once a message box has closed, the window's focus.
+QString focused() {
+    QWidget* focus = w().focusWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+// The worked example of the scaled test, entered for the program chosen.
+void enterExample(bool lisrel) {
+    type({{"BCHIfld", "100"},
+          {"BDFfld", "50"},
+          {"BSBCHIfld", "80"},
+          {"NCHIfld", "130"},
+          {"NDFfld", "55"},
+          {"NSBCHIfld", "100"}});
+    if (lisrel) {
+        type({{"NTWLSBfld", "105"}, {"NTWLSNfld", "138"}});
+    }
+}
+
+}  // namespace
+
+class CalculatorTest : public QObject {
+    Q_OBJECT
+
+    QStringList messages_;
+    int beeps_ = 0;
+
+  private slots:
+    void init() {
+        messages_.clear();
+        beeps_ = 0;
+        toolkit::setMessageObserver([this](QMessageBox& box) {
+            messages_ << box.text();
+            box.accept();
+        });
+        toolkit::setBeepObserver([this] { ++beeps_; });
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+    }
+
+    void cleanup() { testing::destroyWindows(); }
+
+    // --- choice of test and program
+
+    void choicesShowTheirRows_data() {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("ML") << QStringList{"MLRadioButton"} << kMlRows << "BCHIfld";
+        QTest::newRow("SB") << QStringList{"SBRadioButton"} << kPrograms << "SBRadioButton";
+        QTest::newRow("SB, EQS") << QStringList{"SBRadioButton", "ERadioButton"}
+                                 << kPrograms + kMlRows + kSbRows << "BCHIfld";
+        QTest::newRow("SB, Mplus") << QStringList{"SBRadioButton", "MRadioButton"}
+                                   << kPrograms + kMlRows + kSbRows << "BCHIfld";
+        QTest::newRow("SB, LISREL") << QStringList{"SBRadioButton", "LRadioButton"}
+                                    << kPrograms + kMlRows + kSbRows + kNtwlsRows << "BCHIfld";
+        QTest::newRow("LISREL, then EQS")
+            << QStringList{"SBRadioButton", "LRadioButton", "ERadioButton"}
+            << kPrograms + kMlRows + kSbRows << "BCHIfld";
+        QTest::newRow("SB, EQS, then ML")
+            << QStringList{"SBRadioButton", "ERadioButton", "MLRadioButton"} << kMlRows
+            << "BCHIfld";
+    }
+
+    void choicesShowTheirRows() {
+        QFETCH(QStringList, choices);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, focus);
+        for (const QString& choice : choices)
+            select(choice);
+        QCOMPARE(shown(), sorted(rows));
+        QCOMPARE(focused(), focus);
+        QVERIFY(!w().NewBtn().isEnabled());
+        for (const QString& name : kFields)
+            QVERIFY2(field(name).text().isEmpty(), qPrintable(name));
+        const QStringList programs = {"ERadioButton", "MRadioButton", "LRadioButton"};
+        for (const QString& program : programs) {
+            QCOMPARE(selected(program), program == choices.last());
+        }
+    }
+
+    void mlEmptiesAllButTheBaselineNtwls() {
+        select("SBRadioButton");
+        select("LRadioButton");
+        enterExample(true);
+        press(w().computeBtn());
+        select("MLRadioButton");
+        for (const QString& name : kFields) {
+            QCOMPARE(field(name).text().isEmpty(), name != "NTWLSBfld");
+        }
+        select("SBRadioButton");
+        select("LRadioButton");
+        QCOMPARE(field("NTWLSBfld").text(), QStringLiteral("105"));
+        QVERIFY(field("NTWLSBfld").isVisible());
+        QVERIFY(field("NTWLSNfld").text().isEmpty());
+    }
+
+    void sbEmptiesOnlyTheMlEntriesAndResults() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "110"}, {"NDFfld", "52"}});
+        press(w().computeBtn());
+        // Texts an earlier scaled test can leave in the hidden fields.
+        const QStringList kept = {"BSBCHIfld", "NSBCHIfld", "NTWLSBfld", "NTWLSNfld",
+                                  "BSfld",     "NSfld",     "RSBCHIfld"};
+        for (const QString& name : kept)
+            field(name).setText("7");
+
+        select("SBRadioButton");
+        for (const QString& name : kFields) {
+            QCOMPARE(field(name).text(), kept.contains(name) ? QStringLiteral("7") : QString());
+        }
+        QCOMPARE(shown(), sorted(kPrograms));
+        QVERIFY(!selected("MLRadioButton"));
+    }
+
+    void switchingProgramKeepsEntriesAndDifferences() {
+        select("SBRadioButton");
+        select("ERadioButton");
+        enterExample(true);  // NTWLS values typed while their rows are hidden do not matter
+        press(w().computeBtn());
+        QVERIFY(w().NewBtn().isEnabled());
+        const auto before = texts();
+
+        select("LRadioButton");
+        const auto after = texts();
+        for (const QString& name : kFields) {
+            const bool dropped = name == "RPfld" || name == "BSfld" || name == "NSfld";
+            QCOMPARE(after[name], dropped ? QString() : before[name]);
+        }
+        QCOMPARE(shown(), sorted(kPrograms + kMlRows + kSbRows + kNtwlsRows + kSbResult +
+                                 QStringList{"RCHIlabel", "RCHIfld", "RDFlabel", "RDFfld"}));
+        QVERIFY(w().NewBtn().isEnabled());
+    }
+
+    // --- Calculate
+
+    void refusalsShowTheMessageAndMoveTheFocus_data() {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QString>("nestedChi");
+        QTest::addColumn<QString>("nestedDf");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no test") << QStringList{} << ""
+                                 << ""
+                                 << "Select either ML difference or "
+                                    "SB difference test."
+                                 << "";
+        QTest::newRow("no program") << QStringList{"SBRadioButton"} << ""
+                                    << ""
+                                    << "Select the SEM program used to compute chi-square "
+                                       "values."
+                                    << "SBRadioButton";
+        QTest::newRow("empty nested df")
+            << QStringList{"MLRadioButton"} << "130"
+            << ""
+            << "Please enter the degrees of freedom for the nested comparison model\n"
+            << "NDFfld";
+        QTest::newRow("nested chi-square too small")
+            << QStringList{"MLRadioButton"} << "99.5"
+            << "55"
+            << "Nested chi-square must be larger than ML chi-square.\n"
+            << "BCHIfld";
+    }
+
+    void refusalsShowTheMessageAndMoveTheFocus() {
+        QFETCH(QStringList, choices);
+        QFETCH(QString, nestedChi);
+        QFETCH(QString, nestedDf);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        for (const QString& choice : choices)
+            select(choice);
+        if (w().BCHIfld().isVisible()) {
+            type({{"BCHIfld", "100"}, {"BDFfld", "50"}});
+            QTest::keyClicks(&w().NCHIfld(), nestedChi);
+            QTest::keyClicks(&w().NDFfld(), nestedDf);
+            w().NCHIfld().setFocus();  // the cursor is elsewhere when Calculate is pressed
+        }
+        const QString focusBefore = focused();
+        const QStringList shownBefore = shown();
+        press(w().computeBtn());
+        QCOMPARE(messages_, QStringList{message});
+        QCOMPARE(focused(), focus.isEmpty() ? focusBefore : focus);
+        QCOMPARE(shown(), shownBefore);
+        QVERIFY(!w().NewBtn().isEnabled());
+    }
+
+    void mlResultsAppearAndStayThroughARefusal() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "110"}, {"NDFfld", "52"}});
+        press(w().computeBtn());
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(shown(), sorted(kMlRows + kMlResults));
+        QCOMPARE(w().RCHIfld().text(), QStringLiteral("10.000"));
+        QCOMPARE(w().RDFfld().text(), QStringLiteral("2"));
+        QCOMPARE(w().RPfld().text(), QStringLiteral(".0067"));
+        QVERIFY(w().NewBtn().isEnabled());
+
+        // A refused request leaves the earlier results and New as they were.
+        w().NDFfld().clear();
+        press(w().computeBtn());
+        QCOMPARE(messages_.size(), 1);
+        QCOMPARE(w().RPfld().text(), QStringLiteral(".0067"));
+        QCOMPARE(shown(), sorted(kMlRows + kMlResults));
+        QVERIFY(w().NewBtn().isEnabled());
+    }
+
+    void scaledResultsOfEachProgram_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("results");  // RCHI, RDF, BS, NS, RSBCHI, RP
+        QTest::newRow("EQS") << "ERadioButton"
+                             << QStringList{"30.000", "5", "1.25000", "1.30000", "16.667", ".0052"};
+        QTest::newRow("Mplus") << "MRadioButton" << QStringList{"30.000",  "5",      "1.25000",
+                                                                "1.30000", "16.667", ".0052"};
+        QTest::newRow("LISREL") << "LRadioButton" << QStringList{"30.000",  "5",      "1.31250",
+                                                                 "1.38000", "14.599", ".0122"};
+    }
+
+    void scaledResultsOfEachProgram() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, results);
+        select("SBRadioButton");
+        select(program);
+        const bool lisrel = program == "LRadioButton";
+        enterExample(lisrel);
+        for (int run = 0; run < 2; ++run) {  // twice: the same texts again
+            press(w().computeBtn());
+            QCOMPARE((QStringList{w().RCHIfld().text(), w().RDFfld().text(), w().BSfld().text(),
+                                  w().NSfld().text(), w().RSBCHIfld().text(), w().RPfld().text()}),
+                     results);
+        }
+        QVERIFY(messages_.isEmpty());
+        QCOMPARE(shown(), sorted(kPrograms + kMlRows + kSbRows + kMlResults + kScaleFactors +
+                                 kSbResult + (lisrel ? kNtwlsRows : QStringList{})));
+        QVERIFY(w().NewBtn().isEnabled());
+        QVERIFY(!w().WarnLabel().isVisible());
+    }
+
+    void aWarningStaysUntilClearAllOrANewChoice() {
+        select("SBRadioButton");
+        select("ERadioButton");
+        type({{"BCHIfld", "100"},
+              {"BDFfld", "50"},
+              {"BSBCHIfld", "50"},
+              {"NCHIfld", "101"},
+              {"NDFfld", "51"},
+              {"NSBCHIfld", "101"}});
+        press(w().computeBtn());
+        QVERIFY(w().WarnLabel().isVisible());
+        QCOMPARE(w().RSBCHIfld().text(), QStringLiteral("-.020"));
+        QCOMPARE(w().RPfld().text(), QStringLiteral("NaN"));
+        QVERIFY(w().NewBtn().isEnabled());
+
+        // A positive difference afterwards does not take the warning away; nor does New.
+        w().BSBCHIfld().clear();
+        type({{"BSBCHIfld", "80"}});
+        press(w().computeBtn());
+        QVERIFY(w().RSBCHIfld().text() != QStringLiteral("-.020"));
+        QVERIFY(w().WarnLabel().isVisible());
+        press(w().NewBtn());
+        QVERIFY(w().WarnLabel().isVisible());
+
+        select("MRadioButton");
+        QVERIFY(!w().WarnLabel().isVisible());
+    }
+
+    // --- Clear All and New
+
+    void clearAllOnAFreshWindowOnlyMovesTheFocus() {
+        const QStringList before = shown();
+        press(w().ClearBtn());
+        QCOMPARE(shown(), before);
+        QCOMPARE(focused(), QStringLiteral("MLRadioButton"));
+        QVERIFY(!selected("MLRadioButton") && !selected("SBRadioButton"));
+    }
+
+    void clearAllReturnsToTheStartKeepingFiveTexts() {
+        select("SBRadioButton");
+        select("LRadioButton");
+        enterExample(true);
+        press(w().computeBtn());
+        const auto before = texts();
+        press(w().ClearBtn());
+
+        QCOMPARE(shown(), QStringList{});
+        QCOMPARE(focused(), QStringLiteral("MLRadioButton"));
+        QVERIFY(!w().NewBtn().isEnabled());
+        for (const char* radio :
+             {"MLRadioButton", "SBRadioButton", "ERadioButton", "MRadioButton", "LRadioButton"}) {
+            QVERIFY2(!selected(radio), radio);
+        }
+        const QStringList kept = {"BSfld", "NSfld", "RSBCHIfld", "NTWLSBfld", "NTWLSNfld"};
+        for (const QString& name : kFields) {
+            QCOMPARE(field(name).text(), kept.contains(name) ? before[name] : QString());
+        }
+    }
+
+    void newCarriesTheNestedModelOver_data() {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<QStringList>("moved");  // baseline fields that take the nested text
+        QTest::newRow("ML") << QStringList{"MLRadioButton"} << QStringList{"BCHIfld", "BDFfld"};
+        QTest::newRow("EQS") << QStringList{"SBRadioButton", "ERadioButton"}
+                             << QStringList{"BCHIfld", "BDFfld", "BSBCHIfld"};
+        QTest::newRow("LISREL") << QStringList{"SBRadioButton", "LRadioButton"}
+                                << QStringList{"BCHIfld", "BDFfld", "BSBCHIfld", "NTWLSBfld"};
+    }
+
+    void newCarriesTheNestedModelOver() {
+        QFETCH(QStringList, choices);
+        QFETCH(QStringList, moved);
+        for (const QString& choice : choices)
+            select(choice);
+        const bool ml = choices.first() == "MLRadioButton";
+        if (ml) {
+            type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "130"}, {"NDFfld", "55"}});
+            // SB texts typed earlier stay where they are under ML.
+            w().BSBCHIfld().setText("80");
+            w().NSBCHIfld().setText("100");
+        } else {
+            enterExample(true);
+        }
+        press(w().computeBtn());
+        const auto before = texts();
+        const QStringList shownBefore = shown();
+        press(w().NewBtn());
+
+        const QHash<QString, QString> nestedOf = {{"BCHIfld", "NCHIfld"},
+                                                  {"BDFfld", "NDFfld"},
+                                                  {"BSBCHIfld", "NSBCHIfld"},
+                                                  {"NTWLSBfld", "NTWLSNfld"}};
+        QStringList emptied = {"RCHIfld", "RDFfld", "RPfld"};
+        if (!ml)
+            emptied << "RSBCHIfld"
+                    << "BSfld"
+                    << "NSfld";
+        for (const QString& baseline : moved)
+            emptied << nestedOf[baseline];
+        for (const QString& name : kFields) {
+            const QString expected = moved.contains(name)     ? before[nestedOf[name]]
+                                     : emptied.contains(name) ? QString()
+                                                              : before[name];
+            QCOMPARE(field(name).text(), expected);
+        }
+        QStringList hidden = kMlResults;
+        if (!ml)
+            hidden << kScaleFactors << kSbResult;
+        QStringList expectedShown = shownBefore;
+        for (const QString& name : hidden)
+            expectedShown.removeAll(name);
+        QCOMPARE(shown(), expectedShown);
+        QVERIFY(!w().NewBtn().isEnabled());
+        QCOMPARE(focused(), QStringLiteral("NCHIfld"));
+
+        // Disabled now: a second press does nothing.
+        press(w().NewBtn());
+        QCOMPARE(field("BCHIfld").text(), before["NCHIfld"]);
+    }
+
+    void newWithAnEmptyNestedFieldEmptiesTheBaseline() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "130"}, {"NDFfld", "55"}});
+        press(w().computeBtn());
+        w().NCHIfld().clear();
+        press(w().NewBtn());
+        QVERIFY(w().BCHIfld().text().isEmpty());
+        QCOMPARE(w().BDFfld().text(), QStringLiteral("55"));
+    }
+
+    // --- entry keys and the title
+
+    void keyFilters_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("beeps");
+        auto row = [](const char* name, const char* field, int key, const char* text, bool beeps) {
+            QTest::newRow(name) << QString(field) << key << QString(text) << beeps;
+        };
+        row("digit in chi-square", "BCHIfld", Qt::Key_7, "7", false);
+        row("point in chi-square", "NSBCHIfld", Qt::Key_Period, ".", false);
+        row("point in df", "BDFfld", Qt::Key_Period, ".", true);
+        row("digit in df", "NDFfld", Qt::Key_3, "3", false);
+        row("minus", "BCHIfld", Qt::Key_Minus, "-", true);
+        row("e", "NTWLSBfld", Qt::Key_E, "e", true);
+        row("comma", "NCHIfld", Qt::Key_Comma, ",", true);
+        row("letter in df", "BDFfld", Qt::Key_A, "a", true);
+        row("Return", "BCHIfld", Qt::Key_Return, "\r", true);
+        row("Enter", "BCHIfld", Qt::Key_Enter, "\r", true);
+        row("Escape", "BDFfld", Qt::Key_Escape, "", true);
+        row("Delete", "BCHIfld", Qt::Key_Delete, "", true);
+        row("Home", "NCHIfld", Qt::Key_Home, "", true);
+        row("End", "NCHIfld", Qt::Key_End, "", true);
+        row("Up", "NDFfld", Qt::Key_Up, "", true);
+        row("Down", "NDFfld", Qt::Key_Down, "", true);
+        row("Backspace", "BCHIfld", Qt::Key_Backspace, "", false);
+        row("Left", "BDFfld", Qt::Key_Left, "", false);
+        row("Right", "BDFfld", Qt::Key_Right, "", false);
+        row("refused in read-only", "RPfld", Qt::Key_A, "a", true);
+        row("digit in read-only", "BSfld", Qt::Key_5, "5", false);
+        row("anything in RDFfld", "RDFfld", Qt::Key_A, "a", false);
+    }
+
+    void keyFilters() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(bool, beeps);
+        auto& target = ::field(field);
+        target.show();
+        target.setFocus();
+        const QString before = QStringLiteral("12");
+        target.setText(before);
+        QTest::sendKeyEvent(QTest::Click, &target, Qt::Key(key), text, Qt::NoModifier);
+        QCOMPARE(beeps_, beeps ? 1 : 0);
+        if (beeps || target.isReadOnly()) {
+            QCOMPARE(target.text(), before);  // the field never saw the key
+        }
+        if (!beeps && !target.isReadOnly() && !text.isEmpty()) {
+            QCOMPARE(target.text(), before + text);
+        }
+    }
+
+    void tabPassesAndMovesOn() {
+        select("MLRadioButton");
+        QTest::keyClick(&w().BCHIfld(), Qt::Key_Tab);
+        QCOMPARE(beeps_, 0);
+        QCOMPARE(focused(), QStringLiteral("BDFfld"));
+    }
+
+    void hoveringTheTitleShowsTheCredit() {
+        QEvent leave(QEvent::Leave);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&w().titleCANVAS(), &enter);
+        QVERIFY(w().copyLabel().isVisible());
+        press(w().ClearBtn());
+        QVERIFY(w().copyLabel().isVisible());
+        QApplication::sendEvent(&w().titleCANVAS(), &leave);
+        QVERIFY(!w().copyLabel().isVisible());
+    }
+};
+
+NESTRY_TEST_MAIN(CalculatorTest)
+#include "CalculatorTest.moc"
