@@ -160,26 +160,12 @@ DiffInputs ControlWnd::request() const {
     return inputs;
 }
 
+// Each entry field is named after its field of the request, with "fld" appended.
 toolkit::TextField& ControlWnd::entryField(DiffField field) const {
-    switch (field) {
-        case DiffField::BCHI:
-            return BCHIfld();
-        case DiffField::BDF:
-            return BDFfld();
-        case DiffField::NCHI:
-            return NCHIfld();
-        case DiffField::NDF:
-            return NDFfld();
-        case DiffField::BSBCHI:
-            return BSBCHIfld();
-        case DiffField::NSBCHI:
-            return NSBCHIfld();
-        case DiffField::NTWLSB:
-            return NTWLSBfld();
-        case DiffField::NTWLSN:
-            return NTWLSNfld();
-    }
-    return BCHIfld();
+    const std::string_view name = toString(field);
+    return control<toolkit::TextField>(
+        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) +
+        QLatin1String("fld"));
 }
 
 bool ControlWnd::computeBtn_MouseDown(int, int) {

@@ -1,5 +1,6 @@
 #include "AboutWnd.h"
 
+#include "Application.h"
 #include "ControlWnd.h"
 #include "Fonts.h"
 #include "Pictures.h"
@@ -34,6 +35,13 @@ void AboutWnd::Layout() {
 
     MouseDown = [this](int x, int y) { return Window_MouseDown(x, y); };
     KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
+    // The window manager can close the splash although it has no close button. Closed before
+    // it handed over, it still brings up the calculator, or the program would run on unseen.
+    Close = [] {
+        if (!toolkit::Application::instance()->isQuitting()) {
+            windows::ControlWnd().Show();
+        }
+    };
 }
 
 void AboutWnd::CreateControls() {

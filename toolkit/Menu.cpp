@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextEdit>
+#include <type_traits>
 
 #include "Application.h"
 
@@ -26,57 +27,50 @@ EditCommand editCommandOf(const QString& itemName) {
     return EditCommand::None;
 }
 
+// A standard editing command on a line or a text area.
+template <class Editor>
+void runOn(Editor& editor, EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            editor.undo();
+            break;
+        case EditCommand::Cut:
+            editor.cut();
+            break;
+        case EditCommand::Copy:
+            editor.copy();
+            break;
+        case EditCommand::Paste:
+            editor.paste();
+            break;
+        case EditCommand::SelectAll:
+            editor.selectAll();
+            break;
+        case EditCommand::Clear:
+            if constexpr (std::is_same_v<Editor, QLineEdit>) {
+                editor.del();
+            } else if (!editor.isReadOnly()) {
+                editor.textCursor().removeSelectedText();
+            }
+            break;
+        case EditCommand::None:
+            break;
+    }
+}
+
 // The standard editing command on the focused text control.
 bool runEditCommand(EditCommand command) {
+    if (command == EditCommand::None) {
+        return false;
+    }
     QWidget* focus = QApplication::focusWidget();
     if (auto* field = qobject_cast<QLineEdit*>(focus)) {
-        switch (command) {
-            case EditCommand::Undo:
-                field->undo();
-                return true;
-            case EditCommand::Cut:
-                field->cut();
-                return true;
-            case EditCommand::Copy:
-                field->copy();
-                return true;
-            case EditCommand::Paste:
-                field->paste();
-                return true;
-            case EditCommand::Clear:
-                field->del();
-                return true;
-            case EditCommand::SelectAll:
-                field->selectAll();
-                return true;
-            case EditCommand::None:
-                return false;
-        }
+        runOn(*field, command);
+        return true;
     }
     if (auto* area = qobject_cast<QTextEdit*>(focus)) {
-        switch (command) {
-            case EditCommand::Undo:
-                area->undo();
-                return true;
-            case EditCommand::Cut:
-                area->cut();
-                return true;
-            case EditCommand::Copy:
-                area->copy();
-                return true;
-            case EditCommand::Paste:
-                area->paste();
-                return true;
-            case EditCommand::Clear:
-                if (!area->isReadOnly())
-                    area->textCursor().removeSelectedText();
-                return true;
-            case EditCommand::SelectAll:
-                area->selectAll();
-                return true;
-            case EditCommand::None:
-                return false;
-        }
+        runOn(*area, command);
+        return true;
     }
     return false;
 }

@@ -92,6 +92,14 @@ class SplashTest : public QObject {
         QVERIFY(!again.MouseDown(1, 1));
     }
 
+    void closingTheSplashEarlyStillBringsUpTheCalculator() {
+        AboutWnd& splash = startUp();
+        splash.close();
+        QVERIFY(calculatorShownAlone());
+        QCOMPARE(testing::countWindows<AboutWnd>(), 0);
+        QVERIFY(!toolkit::Application::instance()->isQuitting());
+    }
+
     void aboutShowsTheSameSplashWhichThenStays() {
         AboutWnd& splash = startUp();
         QTest::mouseClick(&splash.Canvas1(), Qt::LeftButton, {}, QPoint(20, 20));
