@@ -68,6 +68,26 @@ std::vector<QWidget*> ControlWnd::sbResultRow() const {
     return {&RSBCHIlabel(), &RSBCHIfld()};
 }
 
+// Hides the ML difference, the df difference and the probability, and empties them.
+void ControlWnd::clearMLResults() {
+    hideAll(mlResultRows());
+    hideAll(probabilityRow());
+    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+}
+
+// Hides the scale factors and empties them; the next calculation recomputes them.
+void ControlWnd::clearScaleFactors() {
+    hideAll(scaleFactorRows());
+    empty({&BSfld(), &NSfld()});
+}
+
+// Hides the ML chi-square and df rows of both models and empties their fields.
+void ControlWnd::clearModelRows() {
+    hideAll(baselineMLRows());
+    hideAll(nestedMLRows());
+    empty({&BCHIfld(), &BDFfld(), &NCHIfld(), &NDFfld()});
+}
+
 // --- Choice of test and program ----------------------------------------------------------
 
 void ControlWnd::MLRadioButton_Action() {
@@ -75,9 +95,7 @@ void ControlWnd::MLRadioButton_Action() {
     showAll(nestedMLRows());
     empty({&BCHIfld(), &BDFfld(), &NCHIfld(), &NDFfld()});
     SEMgroup().hide();
-    hideAll(mlResultRows());
-    hideAll(probabilityRow());
-    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    clearMLResults();
     hideAll(sbRows());
     empty({&BSBCHIfld(), &NSBCHIfld()});
     showAll(rules());
@@ -85,8 +103,7 @@ void ControlWnd::MLRadioButton_Action() {
     hideAll(ntwlsRows());
     empty({&NTWLSNfld()});
     deselect({&ERadioButton(), &MRadioButton(), &LRadioButton()});
-    hideAll(scaleFactorRows());
-    empty({&BSfld(), &NSfld()});
+    clearScaleFactors();
     hideAll(sbResultRow());
     empty({&RSBCHIfld()});
     NewBtn().setEnabled(false);
@@ -96,12 +113,8 @@ void ControlWnd::MLRadioButton_Action() {
 
 void ControlWnd::SBRadioButton_Action() {
     SEMgroup().show();
-    hideAll(baselineMLRows());
-    hideAll(nestedMLRows());
-    empty({&BCHIfld(), &BDFfld(), &NCHIfld(), &NDFfld()});
-    hideAll(mlResultRows());
-    hideAll(probabilityRow());
-    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    clearModelRows();
+    clearMLResults();
     deselect({&MLRadioButton(), &ERadioButton(), &MRadioButton(), &LRadioButton()});
     // Hidden until a program is chosen; their texts stay.
     hideAll(scaleFactorRows());
@@ -121,8 +134,7 @@ void ControlWnd::showProgramRows(bool lisrel) {
     lisrel ? showAll(ntwlsRows()) : hideAll(ntwlsRows());
     WarnLabel().hide();
     // The scale factors and the probability belong to the program of the last calculation.
-    hideAll(scaleFactorRows());
-    empty({&BSfld(), &NSfld()});
+    clearScaleFactors();
     hideAll(probabilityRow());
     empty({&RPfld()});
     BCHIfld().setFocus();
@@ -212,14 +224,9 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
 // --- Clear All and New --------------------------------------------------------------------
 
 bool ControlWnd::ClearBtn_MouseDown(int, int) {
-    hideAll(baselineMLRows());
-    empty({&BCHIfld(), &BDFfld()});
-    hideAll(nestedMLRows());
-    empty({&NCHIfld(), &NDFfld()});
+    clearModelRows();
     SEMgroup().hide();
-    hideAll(mlResultRows());
-    hideAll(probabilityRow());
-    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    clearMLResults();
     hideAll(sbRows());
     empty({&BSBCHIfld(), &NSBCHIfld()});
     deselect(
@@ -240,17 +247,13 @@ bool ControlWnd::NewBtn_MouseDown(int, int) {
     BCHIfld().setText(NCHIfld().text());
     BDFfld().setText(NDFfld().text());
     empty({&NCHIfld(), &NDFfld()});
-    hideAll(mlResultRows());
-    hideAll(probabilityRow());
-    empty({&RCHIfld(), &RDFfld(), &RPfld()});
+    clearMLResults();
     if (SBRadioButton().value()) {
         BSBCHIfld().setText(NSBCHIfld().text());
         empty({&NSBCHIfld()});
         hideAll(sbResultRow());
         empty({&RSBCHIfld()});
-        // Recomputed by the next Calculate, not carried over.
-        hideAll(scaleFactorRows());
-        empty({&BSfld(), &NSfld()});
+        clearScaleFactors();
         if (LRadioButton().value()) {
             NTWLSBfld().setText(NTWLSNfld().text());
             empty({&NTWLSNfld()});

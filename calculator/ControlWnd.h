@@ -132,6 +132,9 @@ class ControlWnd : public toolkit::Window, public MenuBar1Items {
     std::vector<QWidget*> probabilityRow() const;
     std::vector<QWidget*> sbResultRow() const;
 
+    void clearMLResults();
+    void clearScaleFactors();
+    void clearModelRows();
     void showProgramRows(bool lisrel);
 
     // The request as the radio buttons and entry fields hold it.
