@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <locale>
 
+#include "DiffRequest.h"
 #include "DiffResults.h"
 
 namespace {
@@ -88,6 +90,19 @@ TEST(FormatMask, RoundsTheExactBinaryValue) {
     for (const MaskCase& c : cases) {
         EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
     }
+}
+
+// A desktop whose locale writes decimal commas changes neither texts nor reading.
+TEST(FormatMask, PointWhateverTheLocale) {
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new Comma));
+    EXPECT_EQ(formatMask(1234.5, nestry::kScaleFactorMask), "1234.50000");
+    EXPECT_EQ(nestry::readChiSquare("12.5"), 12.5);
+    EXPECT_EQ(nestry::readChiSquare("12,5"), 12.0);
+    std::locale::global(previous);
 }
 
 TEST(FormatMask, ShowsEveryDigitOfTheLargestDouble) {
