@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
@@ -138,6 +139,12 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled() && MouseDown) {
         const QPoint at = event->position().toPoint();
         if (MouseDown(at.x(), at.y())) {
+            event->accept();
+            return;
+        }
+        // A message box shown by the handler took the release; pressing the button now
+        // would leave it drawn down.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
             event->accept();
             return;
         }

@@ -139,6 +139,22 @@ class ToolkitTest : public QObject {
         QCOMPARE(presses.size(), 2);
     }
 
+    void aButtonWhoseHandlerTookTheReleaseIsNotLeftDown() {
+        PlainWindow window;
+        PushButton button(window.content());
+        button.setGeometry(10, 10, 90, 35);
+        Label elsewhere(window.content());
+        elsewhere.setGeometry(120, 10, 90, 35);
+        // As when the handler's message box gets the release of the mouse button.
+        button.MouseDown = [&elsewhere](int, int) {
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+            return false;
+        };
+        window.Show();
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 7));
+        QVERIFY(!button.isDown());
+    }
+
     void radioActionOnlyForTheUsersSelection() {
         PlainWindow window;
         GroupBox group(window.content());
