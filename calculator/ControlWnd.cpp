@@ -324,8 +324,6 @@ ControlWnd::ControlWnd() {
 }
 
 void ControlWnd::Layout() {
-    installMenuBar(new MenuBar1());
-
     toolkit::WindowSettings settings;
     settings.title = QStringLiteral("Nestry");
     settings.frame = toolkit::Frame::Document;

@@ -62,7 +62,7 @@ namespace nestry {
     X(Label, WarnLabel)
 
 // The calculator window: test choice, the baseline and nested entry columns, the results.
-class ControlWnd : public toolkit::Window, public MenuBar1Items {
+class ControlWnd : public MenuBar1Window {
   public:
     ControlWnd();
 
@@ -108,11 +108,6 @@ class ControlWnd : public toolkit::Window, public MenuBar1Items {
     bool _FileQuit_Action();
     bool _InfoItem_Action();
     bool _AboutItem_Action();
-
-  protected:
-    toolkit::MenuBar& ownMenuBar() const override {
-        return *windowMenuBar();
-    }
 
   private:
     void Layout();

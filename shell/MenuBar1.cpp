@@ -89,15 +89,19 @@ void MenuBar1::Untitled2() {
               });
 }
 
-toolkit::MenuItem& MenuBar1Items::item(const char* name) const {
-    return *ownMenuBar().find(QString::fromUtf8(name));
+MenuBar1Window::MenuBar1Window() {
+    installMenuBar(new MenuBar1());
 }
 
-toolkit::QuitMenuItem& MenuBar1Items::FileQuit() const {
+toolkit::MenuItem& MenuBar1Window::item(const char* name) const {
+    return *windowMenuBar()->find(QString::fromUtf8(name));
+}
+
+toolkit::QuitMenuItem& MenuBar1Window::FileQuit() const {
     return dynamic_cast<toolkit::QuitMenuItem&>(item("FileQuit"));
 }
 
-toolkit::PrefsMenuItem& MenuBar1Items::AboutItem() const {
+toolkit::PrefsMenuItem& MenuBar1Window::AboutItem() const {
     return dynamic_cast<toolkit::PrefsMenuItem&>(item("AboutItem"));
 }
 

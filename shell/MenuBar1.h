@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menu.h"
+#include "Window.h"
 
 namespace nestry {
 
@@ -15,10 +16,11 @@ class MenuBar1 : public toolkit::MenuBar {
     void Untitled2();  // Window
 };
 
-// The menu accessors a window with a MenuBar1 offers; each searches the window's own bar.
-class MenuBar1Items {
+// A window with menus: it installs a fresh MenuBar1 of its own before anything else, and
+// offers one accessor per menu and item, each searching that bar.
+class MenuBar1Window : public toolkit::Window {
   public:
-    virtual ~MenuBar1Items() = default;
+    MenuBar1Window();
 
     toolkit::MenuItem& FileMenu() const { return item("FileMenu"); }
     toolkit::QuitMenuItem& FileQuit() const;
@@ -35,9 +37,6 @@ class MenuBar1Items {
     toolkit::MenuItem& InfoMenu() const { return item("InfoMenu"); }
     toolkit::MenuItem& ControlItem() const { return item("ControlItem"); }
     toolkit::MenuItem& InfoItem() const { return item("InfoItem"); }
-
-  protected:
-    virtual toolkit::MenuBar& ownMenuBar() const = 0;
 
   private:
     toolkit::MenuItem& item(const char* name) const;

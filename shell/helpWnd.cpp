@@ -15,8 +15,6 @@ helpWnd::helpWnd() {
 }
 
 void helpWnd::Layout() {
-    installMenuBar(new MenuBar1());
-
     toolkit::WindowSettings settings;
     settings.title = QStringLiteral("Info");
     settings.frame = toolkit::Frame::Document;

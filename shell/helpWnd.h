@@ -7,16 +7,13 @@
 namespace nestry {
 
 // The Info window: the help text in an editable text area that fills the window.
-class helpWnd : public toolkit::Window, public MenuBar1Items {
+class helpWnd : public MenuBar1Window {
   public:
     helpWnd();
 
     toolkit::TextArea& EditField1() const { return *EditField1_; }
 
     bool _ControlItem_Action();
-
-  protected:
-    toolkit::MenuBar& ownMenuBar() const override { return *windowMenuBar(); }
 
   private:
     void Layout();
