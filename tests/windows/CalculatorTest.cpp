@@ -2,100 +2,11 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "ControlWnd.h"
+#include "CalculatorDriver.h"
 #include "TestApplication.h"
-#include "Windows.h"
 
 using namespace nestry;
-
-namespace {
-
-const QStringList kAlwaysShown = {"ClearBtn", "helpBtn",       "computeBtn",    "titleCANVAS",
-                                  "CHIgroup", "MLRadioButton", "SBRadioButton", "NewBtn"};
-const QStringList kFields = {"BCHIfld", "BDFfld", "BSBCHIfld", "NTWLSBfld", "BSfld",
-                             "NCHIfld", "NDFfld", "NSBCHIfld", "NTWLSNfld", "NSfld",
-                             "RCHIfld", "RDFfld", "RSBCHIfld", "RPfld"};
-const QStringList kMlRows = {"Blabel",    "BCHIlabel", "BCHIfld",  "BDFlabel", "BDFfld", "Nlabel",
-                             "NCHIlabel", "NCHIfld",   "NDFlabel", "NDFfld",   "RR1",    "RR2"};
-const QStringList kPrograms = {"SEMgroup", "ERadioButton", "MRadioButton", "LRadioButton"};
-const QStringList kSbRows = {"BSBCHIlabel", "BSBCHIfld", "NSBCHIlabel", "NSBCHIfld"};
-const QStringList kNtwlsRows = {"NTWLSBlabel", "NTWLSBfld", "NTWLSNlabel", "NTWLSNfld"};
-const QStringList kMlResults = {"RCHIlabel", "RCHIfld", "RDFlabel", "RDFfld", "RPlabel", "RPfld"};
-const QStringList kScaleFactors = {"BSlabel", "BSfld", "NSlabel", "NSfld"};
-const QStringList kSbResult = {"RSBCHIlabel", "RSBCHIfld"};
-
-ControlWnd& w() {
-    return windows::ControlWnd();
-}
-QWidget& control(const QString& name) {
-    return *w().controlNamed(name);
-}
-toolkit::TextField& field(const QString& name) {
-    return dynamic_cast<toolkit::TextField&>(control(name));
-}
-bool selected(const QString& radio) {
-    return dynamic_cast<toolkit::RadioButton&>(control(radio)).value();
-}
-
-void select(const QString& radio) {
-    QTest::mouseClick(&control(radio), Qt::LeftButton, {}, QPoint(5, 10));
-}
-
-void press(toolkit::PushButton& button) {
-    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(10, 10));
-}
-
-// Types into the named fields as the user would, through their key filters.
-void type(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    for (const auto& [name, text] : entries) {
-        QTest::keyClicks(&field(name), text);
-    }
-}
-
-QStringList sorted(QStringList list) {
-    list.sort();
-    return list;
-}
-
-// The controls in sight besides those that always are.
-QStringList shown() {
-    QStringList names;
-    for (QWidget* widget : w().content()->findChildren<QWidget*>()) {
-        if (widget->isVisible() && !kAlwaysShown.contains(widget->objectName())) {
-            names << widget->objectName();
-        }
-    }
-    return sorted(names);
-}
-
-QHash<QString, QString> texts() {
-    QHash<QString, QString> all;
-    for (const QString& name : kFields)
-        all.insert(name, field(name).text());
-    return all;
-}
-
-// The control that has, or gets back once a message box has closed, the window's focus.
-QString focused() {
-    QWidget* focus = w().focusWidget();
-    return focus ? focus->objectName() : QString();
-}
-
-// The worked example of the scaled test, entered for the program chosen.
-void enterExample(bool lisrel) {
-    type({{"BCHIfld", "100"},
-          {"BDFfld", "50"},
-          {"BSBCHIfld", "80"},
-          {"NCHIfld", "130"},
-          {"NDFfld", "55"},
-          {"NSBCHIfld", "100"}});
-    if (lisrel) {
-        type({{"NTWLSBfld", "105"}, {"NTWLSNfld", "138"}});
-    }
-}
-
-}  // namespace
+using namespace nestry::testing;
 
 class CalculatorTest : public QObject {
     Q_OBJECT
@@ -482,7 +393,7 @@ class CalculatorTest : public QObject {
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(bool, beeps);
-        auto& target = ::field(field);
+        auto& target = testing::field(field);
         target.show();
         target.setFocus();
         const QString before = QStringLiteral("12");
