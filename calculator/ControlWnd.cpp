@@ -128,24 +128,25 @@ struct FieldRow {
     KeyHandler keyDown;
     const char* mask;
     bool focusRing;
+    const char* accessibleName;  // its column and row, for screen readers
 };
 
 // clang-format off
 constexpr FieldRow kFields[] = {
-    {"BCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::BCHIfld_KeyDown,   "", true},
-    {"BDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::BDFfld_KeyDown,    "", true},
-    {"BSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::BSBCHIfld_KeyDown, "", true},
-    {"NTWLSBfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSBfld_KeyDown, "", true},
-    {"BSfld",     true,  10, Filter::Decimal,     &ControlWnd::BSfld_KeyDown,     "", true},
-    {"NCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::NCHIfld_KeyDown,   "", true},
-    {"NDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::NDFfld_KeyDown,    "", true},
-    {"NSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::NSBCHIfld_KeyDown, "", true},
-    {"NTWLSNfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSNfld_KeyDown, "", true},
-    {"NSfld",     true,  10, Filter::Decimal,     &ControlWnd::NSfld_KeyDown,     "", true},
-    {"RCHIfld",   true,  10, Filter::Decimal,     &ControlWnd::RCHIfld_KeyDown,   "", true},
-    {"RDFfld",    true,   5, Filter::None,        nullptr,                        "#####", true},
-    {"RSBCHIfld", true,  10, Filter::Decimal,     &ControlWnd::RSBCHIfld_KeyDown, "", true},
-    {"RPfld",     true,  10, Filter::Decimal,     &ControlWnd::RPfld_KeyDown,     "", false},
+    {"BCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::BCHIfld_KeyDown,   "",      true,  "Baseline ML Chi-Square"},
+    {"BDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::BDFfld_KeyDown,    "",      true,  "Baseline df"},
+    {"BSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::BSBCHIfld_KeyDown, "",      true,  "Baseline SB Chi-Square"},
+    {"NTWLSBfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSBfld_KeyDown, "",      true,  "Baseline NTWLS Chi-Square"},
+    {"BSfld",     true,  10, Filter::Decimal,     &ControlWnd::BSfld_KeyDown,     "",      true,  "Baseline ML Scale factor"},
+    {"NCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::NCHIfld_KeyDown,   "",      true,  "Nested ML Chi-Square"},
+    {"NDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::NDFfld_KeyDown,    "",      true,  "Nested df"},
+    {"NSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::NSBCHIfld_KeyDown, "",      true,  "Nested SB Chi-Square"},
+    {"NTWLSNfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSNfld_KeyDown, "",      true,  "Nested NTWLS Chi-Square"},
+    {"NSfld",     true,  10, Filter::Decimal,     &ControlWnd::NSfld_KeyDown,     "",      true,  "Nested ML Scale factor"},
+    {"RCHIfld",   true,  10, Filter::Decimal,     &ControlWnd::RCHIfld_KeyDown,   "",      true,  "ML Diff"},
+    {"RDFfld",    true,   5, Filter::None,        nullptr,                        "#####", true,  "df Diff"},
+    {"RSBCHIfld", true,  10, Filter::Decimal,     &ControlWnd::RSBCHIfld_KeyDown, "",      true,  "SB Diff"},
+    {"RPfld",     true,  10, Filter::Decimal,     &ControlWnd::RPfld_KeyDown,     "",      false, "Probability"},
 };
 // clang-format on
 
@@ -233,6 +234,7 @@ void applyFieldProperties(toolkit::TextField& field, const FieldRow& row) {
     field.setMaximumCharacters(row.maximumCharacters);
     field.setMask(QString::fromLatin1(row.mask));
     field.setFocusRing(row.focusRing);
+    field.setAccessibleName(QString::fromUtf8(row.accessibleName));
 }
 
 QWidget* createControl(Kind kind, QWidget* parent) {
@@ -310,6 +312,11 @@ void applyProperties(QWidget& widget, const ControlRow& row) {
     }
     if (const TooltipRow* tip = rowNamed(kTooltips, widget.objectName())) {
         widget.setToolTip(QString::fromUtf8(tip->tooltip));
+    }
+    if (!caption.isEmpty()) {
+        // Read out on one line; without a name of its own Qt would name a control after the
+        // title of the group box it sits in.
+        widget.setAccessibleName(caption.simplified());
     }
     widget.setEnabled(row.enabled);
     widget.setVisible(row.visible);

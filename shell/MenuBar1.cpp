@@ -13,6 +13,7 @@ struct ItemRow {
     const char* name;
     const char* text;
     std::optional<const char*> shortcut;  // separators never get one
+    toolkit::EditCommand command = toolkit::EditCommand::None;
 };
 
 toolkit::MenuItem* makeItem(ItemClass itemClass) {
@@ -47,6 +48,7 @@ void buildMenu(toolkit::MenuBar& bar, const char* name, const char* text,
     for (const ItemRow& row : rows) {
         toolkit::MenuItem* item = makeItem(row.itemClass);
         setUp(*item, row.name, row.text, row.shortcut);
+        item->setEditCommand(row.command);
         bar.find(QString::fromUtf8(name))->append(item);
     }
 }
@@ -68,17 +70,19 @@ void MenuBar1::Untitled0() {
 }
 
 void MenuBar1::Untitled1() {
-    buildMenu(*this, "EditMenu", "&Edit",
-              {
-                  {ItemClass::Plain, "EditUndo", "&Undo", "Ctrl+Z"},
-                  {ItemClass::Plain, "UntitledMenu1", "-", std::nullopt},
-                  {ItemClass::Plain, "EditCut", "Cu&t", "Ctrl+X"},
-                  {ItemClass::Plain, "EditCopy", "&Copy", "Ctrl+C"},
-                  {ItemClass::Plain, "EditPaste", "&Paste", "Ctrl+V"},
-                  {ItemClass::Plain, "EditClear", "&Delete", ""},
-                  {ItemClass::Plain, "UntitledMenu0", "-", std::nullopt},
-                  {ItemClass::Plain, "EditSelectAll", "Select &All", "Ctrl+A"},
-              });
+    using toolkit::EditCommand;
+    buildMenu(
+        *this, "EditMenu", "&Edit",
+        {
+            {ItemClass::Plain, "EditUndo", "&Undo", "Ctrl+Z", EditCommand::Undo},
+            {ItemClass::Plain, "UntitledMenu1", "-", std::nullopt},
+            {ItemClass::Plain, "EditCut", "Cu&t", "Ctrl+X", EditCommand::Cut},
+            {ItemClass::Plain, "EditCopy", "&Copy", "Ctrl+C", EditCommand::Copy},
+            {ItemClass::Plain, "EditPaste", "&Paste", "Ctrl+V", EditCommand::Paste},
+            {ItemClass::Plain, "EditClear", "&Delete", "", EditCommand::Delete},
+            {ItemClass::Plain, "UntitledMenu0", "-", std::nullopt},
+            {ItemClass::Plain, "EditSelectAll", "Select &All", "Ctrl+A", EditCommand::SelectAll},
+        });
 }
 
 void MenuBar1::Untitled2() {

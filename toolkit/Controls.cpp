@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
@@ -152,27 +153,72 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
+namespace {
+
+// While Qt handles an arrow key, the button it selects; its Action waits until Qt has also
+// moved the focus to it, so that a focus move made by the handler stands.
+QPointer<RadioButton>* arrowSelection = nullptr;
+
+}  // namespace
+
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
-    // A click on the button that is already selected selects nothing new and raises nothing.
+    if (auto* group = dynamic_cast<GroupBox*>(parent)) {
+        group->radioSet().addButton(this);
+    }
     connect(this, &QAbstractButton::pressed, this, [this] { selectedBeforeClick_ = isChecked(); });
     connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
-        if (checked && !selectedBeforeClick_ && Action) {
-            Action();
+        if (checked && !selectedBeforeClick_) {
+            selectedByUser();
         }
     });
+}
+
+void RadioButton::selectedByUser() {
+    if (arrowSelection) {
+        *arrowSelection = this;
+    } else if (Action) {
+        Action();
+    }
+}
+
+void RadioButton::keyPressEvent(QKeyEvent* event) {
+    QPointer<RadioButton> chosen;
+    arrowSelection = &chosen;
+    QRadioButton::keyPressEvent(event);
+    arrowSelection = nullptr;
+    if (chosen && chosen->Action) {
+        chosen->Action();
+    }
 }
 
 void RadioButton::setValue(bool selected) {
     if (selected == isChecked()) {
         return;
     }
-    const bool exclusive = autoExclusive();
-    setAutoExclusive(false);
-    setChecked(selected);
-    setAutoExclusive(exclusive);
+    QButtonGroup* set = group();
+    if (set) {
+        const bool exclusive = set->exclusive();
+        set->setExclusive(false);
+        setChecked(selected);
+        set->setExclusive(exclusive);
+    } else {
+        const bool exclusive = autoExclusive();
+        setAutoExclusive(false);
+        setChecked(selected);
+        setAutoExclusive(exclusive);
+    }
+    // Qt takes the unselected buttons of a set out of the Tab chain while one is selected;
+    // with none selected any more, Tab must reach them all again.
+    if (set && !set->checkedButton()) {
+        for (QAbstractButton* button : set->buttons()) {
+            button->setFocusPolicy(Qt::FocusPolicy(button->focusPolicy() | Qt::TabFocus));
+        }
+    }
 }
 
-GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {}
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {
+    radioSet_.setExclusive(true);
+}
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,23 +85,35 @@ class PushButton : public QPushButton {
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A one-of-many button. The radio buttons made directly in one group box form one set.
 class RadioButton : public QRadioButton {
   public:
     explicit RadioButton(QWidget* parent);
-    // Runs when the user selects the button; deselection by the program raises nothing.
+    // Runs when the user selects the button, by mouse or keyboard; a click on the selected
+    // button and a deselection by the program raise nothing.
     std::function<void()> Action;
 
     bool value() const { return isChecked(); }
     // Also deselects, which an exclusive button otherwise refuses.
     void setValue(bool selected);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
+    void selectedByUser();
     bool selectedBeforeClick_ = false;
 };
 
 class GroupBox : public QGroupBox {
   public:
     explicit GroupBox(QWidget* parent);
+    // Its own radio buttons, exclusive among themselves only; Qt's automatic exclusivity
+    // would also take in the buttons of group boxes nested inside this one.
+    QButtonGroup& radioSet() { return radioSet_; }
+
+  private:
+    QButtonGroup radioSet_;
 };
 
 // A transparent drawing surface that shows a backdrop picture at its top-left corner.

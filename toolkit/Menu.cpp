@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTextEdit>
-#include <type_traits>
+#include <optional>
 
 #include "Application.h"
 
@@ -12,68 +13,154 @@ namespace nestry::toolkit {
 
 namespace {
 
-enum class EditCommand { None, Undo, Cut, Copy, Paste, Clear, SelectAll };
+// What a text control lets an editing command do, read the way its own context menu reads it.
+struct EditorState {
+    bool editable;
+    bool hasSelection;
+    bool hasText;
+    bool canUndo;
+};
 
-EditCommand editCommandOf(const QString& itemName) {
-    static const std::pair<const char*, EditCommand> kCommands[] = {
-        {"EditUndo", EditCommand::Undo},   {"EditCut", EditCommand::Cut},
-        {"EditCopy", EditCommand::Copy},   {"EditPaste", EditCommand::Paste},
-        {"EditClear", EditCommand::Clear}, {"EditSelectAll", EditCommand::SelectAll},
-    };
-    for (const auto& [name, command] : kCommands) {
-        if (itemName == QLatin1String(name))
-            return command;
+std::optional<EditorState> editorState(const QWidget* focus) {
+    if (const auto* field = qobject_cast<const QLineEdit*>(focus)) {
+        return EditorState{!field->isReadOnly(), field->hasSelectedText(), !field->text().isEmpty(),
+                           field->isUndoAvailable()};
     }
-    return EditCommand::None;
+    if (const auto* area = qobject_cast<const QTextEdit*>(focus)) {
+        return EditorState{!area->isReadOnly(), area->textCursor().hasSelection(),
+                           !area->document()->isEmpty(), area->document()->isUndoAvailable()};
+    }
+    return std::nullopt;
 }
 
-// A standard editing command on a line or a text area.
-template <class Editor>
-void runOn(Editor& editor, EditCommand command) {
+// QLineEdit's cut(), paste() and del() do not look at the read-only flag themselves.
+bool allows(const EditorState& state, EditCommand command) {
     switch (command) {
         case EditCommand::Undo:
-            editor.undo();
-            break;
+            return state.editable && state.canUndo;
         case EditCommand::Cut:
-            editor.cut();
-            break;
+        case EditCommand::Delete:
+            return state.editable && state.hasSelection;
         case EditCommand::Copy:
-            editor.copy();
-            break;
+            return state.hasSelection;
         case EditCommand::Paste:
-            editor.paste();
-            break;
+            return state.editable;
         case EditCommand::SelectAll:
-            editor.selectAll();
-            break;
-        case EditCommand::Clear:
-            if constexpr (std::is_same_v<Editor, QLineEdit>) {
-                editor.del();
-            } else if (!editor.isReadOnly()) {
-                editor.textCursor().removeSelectedText();
-            }
-            break;
+            return state.hasText;
         case EditCommand::None:
             break;
     }
+    return false;
 }
 
-// The standard editing command on the focused text control.
+bool canRun(EditCommand command) {
+    const auto state = editorState(QApplication::focusWidget());
+    return state && allows(*state, command);
+}
+
+void run(QLineEdit& field, EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            return field.undo();
+        case EditCommand::Cut:
+            return field.cut();
+        case EditCommand::Copy:
+            return field.copy();
+        case EditCommand::Paste:
+            return field.paste();
+        case EditCommand::Delete:
+            return field.del();  // with a selection, deletes just that
+        case EditCommand::SelectAll:
+            return field.selectAll();
+        case EditCommand::None:
+            return;
+    }
+}
+
+void run(QTextEdit& area, EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            return area.undo();
+        case EditCommand::Cut:
+            return area.cut();
+        case EditCommand::Copy:
+            return area.copy();
+        case EditCommand::Paste:
+            return area.paste();
+        case EditCommand::Delete:
+            return area.textCursor().removeSelectedText();
+        case EditCommand::SelectAll:
+            return area.selectAll();
+        case EditCommand::None:
+            return;
+    }
+}
+
+// The editing command on the focused text control, where that control allows it.
 bool runEditCommand(EditCommand command) {
-    if (command == EditCommand::None) {
+    if (!canRun(command)) {
         return false;
     }
     QWidget* focus = QApplication::focusWidget();
     if (auto* field = qobject_cast<QLineEdit*>(focus)) {
-        runOn(*field, command);
-        return true;
+        run(*field, command);
+    } else if (auto* area = qobject_cast<QTextEdit*>(focus)) {
+        run(*area, command);
     }
-    if (auto* area = qobject_cast<QTextEdit*>(focus)) {
-        runOn(*area, command);
-        return true;
-    }
-    return false;
+    return true;
 }
+
+// Keeps the editing items enabled exactly while their command can act, following the focused
+// control and its text and selection, as a text editor's Edit menu follows its document.
+// Disabled items also leave their shortcut keys to the focused control.
+class EditItems : public QObject {
+  public:
+    static EditItems& instance() {
+        static QPointer<EditItems> items;
+        if (!items) {
+            items = new EditItems(qApp);
+        }
+        return *items;
+    }
+
+    void add(MenuItem* item) {
+        items_.push_back(item);
+        item->updateEnabled();
+    }
+
+  private:
+    explicit EditItems(QObject* parent) : QObject(parent) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            follow(now);
+            refresh();
+        });
+    }
+
+    void follow(QWidget* focus) {
+        for (const QMetaObject::Connection& connection : followed_) {
+            disconnect(connection);
+        }
+        followed_.clear();
+        const auto update = [this] { refresh(); };
+        if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+            followed_.push_back(connect(field, &QLineEdit::textChanged, this, update));
+            followed_.push_back(connect(field, &QLineEdit::selectionChanged, this, update));
+        } else if (auto* area = qobject_cast<QTextEdit*>(focus)) {
+            followed_.push_back(connect(area, &QTextEdit::textChanged, this, update));
+            followed_.push_back(connect(area, &QTextEdit::selectionChanged, this, update));
+        }
+    }
+
+    void refresh() {
+        std::erase_if(items_, [](const QPointer<MenuItem>& item) { return item.isNull(); });
+        for (const QPointer<MenuItem>& item : items_) {
+            item->updateEnabled();
+        }
+    }
+
+    std::vector<QPointer<MenuItem>> items_;
+    std::vector<QMetaObject::Connection> followed_;
+};
 
 }  // namespace
 
@@ -96,6 +183,15 @@ QString MenuItem::commandKey() const {
 
 void MenuItem::setAutoEnable(bool on) {
     autoEnable_ = on;
+    updateEnabled();
+}
+
+void MenuItem::setEditCommand(EditCommand command) {
+    const bool tracked = editCommand_ != EditCommand::None;
+    editCommand_ = command;
+    if (!tracked && command != EditCommand::None) {
+        EditItems::instance().add(this);
+    }
     updateEnabled();
 }
 
@@ -129,11 +225,11 @@ void MenuItem::bind(std::function<bool()> handler) {
 }
 
 bool MenuItem::defaultAction() {
-    return runEditCommand(editCommandOf(objectName()));
+    return editCommand_ != EditCommand::None && runEditCommand(editCommand_);
 }
 
 bool MenuItem::hasDefaultAction() const {
-    return editCommandOf(objectName()) != EditCommand::None;
+    return false;
 }
 
 void MenuItem::choose() {
@@ -143,11 +239,10 @@ void MenuItem::choose() {
     defaultAction();
 }
 
-// With AutoEnable an item is enabled when something serves it: a handler of its window, its
-// class's default action, or items under it.
 void MenuItem::updateEnabled() {
     if (autoEnable_) {
-        setEnabled(isBound() || hasDefaultAction() || !items_.empty());
+        setEnabled(isBound() || hasDefaultAction() || !items_.empty() ||
+                   (editCommand_ != EditCommand::None && canRun(editCommand_)));
     }
 }
 

@@ -8,10 +8,13 @@
 
 namespace nestry::toolkit {
 
+// The standard editing commands of an Edit menu, acting on the focused text control.
+enum class EditCommand { None, Undo, Cut, Copy, Paste, Delete, SelectAll };
+
 // A menu or a menu item. A menu is an item with children; the text "-" makes a separator.
 // When chosen, the handler bound by the window runs; if there is none, or it returns false,
-// the item's own default action runs (quitting for a QuitMenuItem, the standard editing
-// command on the focused text control for the Edit items).
+// the item's own default action runs (quitting for a QuitMenuItem, its editing command for an
+// item that has one).
 class MenuItem : public QAction {
   public:
     explicit MenuItem(QObject* parent = nullptr);
@@ -21,8 +24,16 @@ class MenuItem : public QAction {
     void setItemText(const QString& text);    // '&' marks the access key
     void setCommandKey(const QString& keys);  // portable text such as "Ctrl+Z"; "" for none
     QString commandKey() const;
+    // With AutoEnable the item is enabled while something serves it: a handler of its window,
+    // its class's default action, its editing command on the focused control, or items under
+    // it.
     void setAutoEnable(bool on);
     bool autoEnable() const { return autoEnable_; }
+
+    // Makes the item a standard editing command on the focused text control. It acts only as
+    // that control allows: a read-only field can be copied from and selected, nothing more.
+    void setEditCommand(EditCommand command);
+    EditCommand editCommand() const { return editCommand_; }
 
     void append(MenuItem* child);  // takes ownership
     const std::vector<MenuItem*>& items() const { return items_; }
@@ -31,6 +42,9 @@ class MenuItem : public QAction {
     void bind(std::function<bool()> handler);
     bool isBound() const { return static_cast<bool>(handler_); }
 
+    // Brings the enabled state up to date with what serves the item now.
+    void updateEnabled();
+
   protected:
     // The class's own action when no handler handled the item; false when there is none.
     virtual bool defaultAction();
@@ -38,11 +52,11 @@ class MenuItem : public QAction {
 
   private:
     void choose();
-    void updateEnabled();
 
     std::vector<MenuItem*> items_;
     std::function<bool()> handler_;
     bool autoEnable_ = true;
+    EditCommand editCommand_ = EditCommand::None;
 };
 
 class QuitMenuItem : public MenuItem {

@@ -56,8 +56,12 @@ void Window::apply(const WindowSettings& settings) {
     if (settings.resizable) {
         content_->setMinimumSize(settings.minimumSize);
         content_->setMaximumSize(settings.maximumSize);
-        const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
-        resize(settings.size.width(), settings.size.height() + menuHeight);
+        // The window manager reads the limits from the window itself, where the menu bar
+        // lies above the content.
+        const QSize menu(0, menuWidget() ? menuWidget()->sizeHint().height() : 0);
+        setMinimumSize(settings.minimumSize + menu);
+        setMaximumSize(settings.maximumSize + menu);
+        resize(settings.size + menu);
     } else {
         // The window follows the fixed content and its menu bar; the user cannot resize it.
         content_->setFixedSize(settings.size);

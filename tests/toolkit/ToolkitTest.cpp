@@ -262,18 +262,22 @@ class ToolkitTest : public QObject {
         menu->setName(QStringLiteral("EditMenu"));
         menu->setItemText(QStringLiteral("&Edit"));
         bar->append(menu);
-        const char* names[] = {"EditSelectAll", "EditCut", "EditPaste", "Other", "FileQuit"};
-        for (const char* name : names) {
+        const std::pair<const char*, EditCommand> rows[] = {
+            {"SelectAll", EditCommand::SelectAll}, {"Cut", EditCommand::Cut},
+            {"Paste", EditCommand::Paste},         {"Other", EditCommand::None},
+            {"FileQuit", EditCommand::None},
+        };
+        for (const auto& [name, command] : rows) {
             MenuItem* item =
                 QLatin1String(name) == QLatin1String("FileQuit") ? new QuitMenuItem : new MenuItem;
             item->setName(QString::fromLatin1(name));
             item->setItemText(QString::fromLatin1(name));
             item->setAutoEnable(true);
+            item->setEditCommand(command);
             menu->append(item);
         }
         window->installMenuBar(bar);
         QCOMPARE(bar->find("Other")->isEnabled(), false);  // nothing serves it
-        QCOMPARE(bar->find("EditCut")->isEnabled(), true);
         QCOMPARE(bar->find("FileQuit")->isEnabled(), true);
 
         int others = 0;
@@ -286,17 +290,30 @@ class ToolkitTest : public QObject {
         QCOMPARE(others, 1);
         QVERIFY(!bar->bind(QStringLiteral("Missing"), [] { return true; }));
 
-        // Without a handler the Edit items act on the focused text field.
+        // Without a handler the editing items act on the focused text field, and are enabled
+        // while they can.
         auto* field = new TextField(window->content());
         field->setText(QStringLiteral("12.5"));
         window->Show();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(!bar->find("Cut")->isEnabled());  // no text control has the focus
         field->setFocus();
-        bar->find("EditSelectAll")->trigger();
-        bar->find("EditCut")->trigger();
+        QVERIFY(bar->find("SelectAll")->isEnabled());
+        QVERIFY(!bar->find("Cut")->isEnabled());  // nothing selected
+        bar->find("SelectAll")->trigger();
+        QVERIFY(bar->find("Cut")->isEnabled());
+        bar->find("Cut")->trigger();
         QCOMPARE(field->text(), QString());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12.5"));
-        bar->find("EditPaste")->trigger();
+        QVERIFY(!bar->find("SelectAll")->isEnabled());
+        bar->find("Paste")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("12.5"));
+
+        // A read-only field lends itself to selecting and copying only.
+        field->setReadOnly(true);
+        field->selectAll();
+        QVERIFY(!bar->find("Cut")->isEnabled() && !bar->find("Paste")->isEnabled());
+        bar->find("Cut")->trigger();
         QCOMPARE(field->text(), QStringLiteral("12.5"));
     }
 
