@@ -64,7 +64,7 @@ void AboutWnd::CreateControls() {
     Timer1_ = new toolkit::Timer(this);
     Timer1_->setObjectName("Timer1");
     Timer1_->Action = [this] { Timer1_Action(); };
-    Timer1_->setInterval(kSplashMilliseconds);
+    Timer1_->setPeriod(kSplashMilliseconds);
     Timer1_->setRunMode(toolkit::RunMode::Single);
 }
 

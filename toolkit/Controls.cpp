@@ -291,6 +291,21 @@ Timer::Timer(QObject* parent) : QTimer(parent) {
     });
 }
 
+namespace {
+
+int timerSpeedUp = 1;
+
+}  // namespace
+
+void setTimerSpeedUp(int factor) {
+    timerSpeedUp = std::max(1, factor);
+}
+
+void Timer::setPeriod(int milliseconds) {
+    period_ = milliseconds;
+    setInterval(std::max(1, milliseconds / timerSpeedUp));
+}
+
 void Timer::setRunMode(RunMode mode) {
     if (mode == RunMode::Off) {
         stop();

@@ -168,8 +168,18 @@ class Timer : public QTimer {
   public:
     explicit Timer(QObject* parent);
     std::function<void()> Action;
+    // The period in milliseconds, as the program asks for it.
+    void setPeriod(int milliseconds);
+    int period() const { return period_; }
     // Arms the timer: Single fires once after the period, Multiple every period.
     void setRunMode(RunMode mode);
+
+  private:
+    int period_ = 0;
 };
+
+// Runs the periods of timers armed from now on this many times faster, so that tests need
+// not wait the program's seconds. The program itself never calls it.
+void setTimerSpeedUp(int factor);
 
 }  // namespace nestry::toolkit

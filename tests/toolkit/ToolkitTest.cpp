@@ -248,7 +248,7 @@ class ToolkitTest : public QObject {
         Timer timer(&owner);
         int fired = 0;
         timer.Action = [&fired] { ++fired; };
-        timer.setInterval(20);
+        timer.setPeriod(20);
         timer.setRunMode(RunMode::Single);
         QTest::qWait(200);
         QCOMPARE(fired, 1);

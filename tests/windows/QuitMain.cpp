@@ -6,6 +6,7 @@
 //   splash  the splash and the Info window are closed, which must not quit
 // The process exits 0 only when that path behaved: the event loop ended with code 0 (or,
 // for "splash", went on running).
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -25,20 +26,21 @@ int main(int argc, char** argv) {
     nestry::toolkit::enableHighDpi();
     nestry::Nestry app(argc, argv);
     nestry::windows::AboutWnd();
-    nestry::ControlWnd& calculator = nestry::windows::ControlWnd();
+    // Closing deletes the window; the check at the end must not read a deleted one.
+    const QPointer<nestry::ControlWnd> calculator = &nestry::windows::ControlWnd();
 
     bool stillRunning = false;
     QTimer::singleShot(0, [&] {
         if (path == "close") {
-            calculator.close();
+            calculator->close();
         } else if (path == "exit") {
-            calculator.FileQuit().trigger();
+            calculator->FileQuit().trigger();
         } else if (path == "info") {
             nestry::windows::helpWnd().FileQuit().trigger();
         } else if (path == "covered") {
             nestry::windows::helpWnd();
             nestry::windows::AboutWnd().Show();
-            calculator.close();
+            calculator->close();
         } else if (path == "splash") {
             nestry::windows::helpWnd().close();
             nestry::windows::AboutWnd().close();
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     });
     const int code = app.exec();
 
-    const bool quit = path == "splash" ? stillRunning && code == 7 && calculator.isClosed()
+    const bool calculatorClosed = !calculator || calculator->isClosed();
+    const bool quit = path == "splash" ? stillRunning && code == 7 && calculatorClosed
                                        : !stillRunning && code == 0;
     std::printf("path %s: exit code %d, loop %s\n", path.c_str(), code,
                 stillRunning ? "ran on" : "ended");

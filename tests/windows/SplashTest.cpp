@@ -20,12 +20,17 @@ bool calculatorShownAlone() {
     return testing::countWindows<ControlWnd>() == 1 && windows::ControlWnd().isVisible();
 }
 
+// The splash's four seconds run as a fifth of a second here.
+constexpr int kSpeedUp = 20;
+constexpr int kPeriod = AboutWnd::kSplashMilliseconds / kSpeedUp;
+
 }  // namespace
 
 class SplashTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { toolkit::setTimerSpeedUp(kSpeedUp); }
     void cleanup() { testing::destroyWindows(); }
 
     void splashAsBuilt() {
@@ -52,14 +57,15 @@ class SplashTest : public QObject {
         QCOMPARE(splash.Canvas1().backdrop().cacheKey(), ChiSquare250().cacheKey());
         QVERIFY(!splash.Canvas1().backdrop().isNull());
 
-        QCOMPARE(splash.Timer1().interval(), 4000);
+        QCOMPARE(splash.Timer1().period(), 4000);
+        QCOMPARE(splash.Timer1().interval(), kPeriod);
         QVERIFY(splash.Timer1().isSingleShot());
         QVERIFY(splash.Timer1().isActive());
     }
 
-    void theTimerHandsOverAfterFourSeconds() {
+    void theTimerHandsOverAfterItsPeriod() {
         AboutWnd& splash = startUp();
-        QTest::qWait(3500);
+        QTest::qWait(kPeriod * 7 / 8);
         QCOMPARE(testing::countWindows<ControlWnd>(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!splash.isVisible(), 2000);
         QVERIFY(calculatorShownAlone());
@@ -108,7 +114,7 @@ class SplashTest : public QObject {
         windows::ControlWnd().AboutItem().trigger();
         QCOMPARE(&windows::AboutWnd(), &splash);
         QVERIFY(splash.isVisible());
-        QTest::qWait(300);
+        QTest::qWait(2 * kPeriod);
         QVERIFY(splash.isVisible());  // no timer re-armed
         QTest::mouseClick(&splash.Canvas1(), Qt::LeftButton, {}, QPoint(20, 20));
         QVERIFY(!splash.isVisible());
