@@ -169,8 +169,11 @@ MenuItem::MenuItem(QObject* parent) : QAction(parent) {
 }
 
 void MenuItem::setItemText(const QString& text) {
-    setSeparator(text == QLatin1String("-"));
-    setText(text);
+    itemText_ = text;
+    // Styles draw a separator's text beside its line; the "-" only makes it a separator.
+    const bool separator = text == QLatin1String("-");
+    setSeparator(separator);
+    setText(separator ? QString() : text);
 }
 
 void MenuItem::setCommandKey(const QString& keys) {

@@ -21,7 +21,8 @@ class MenuItem : public QAction {
 
     void setName(const QString& name) { setObjectName(name); }
     QString name() const { return objectName(); }
-    void setItemText(const QString& text);    // '&' marks the access key
+    void setItemText(const QString& text);  // '&' marks the access key
+    QString itemText() const { return itemText_; }
     void setCommandKey(const QString& keys);  // portable text such as "Ctrl+Z"; "" for none
     QString commandKey() const;
     // With AutoEnable the item is enabled while something serves it: a handler of its window,
@@ -55,6 +56,7 @@ class MenuItem : public QAction {
 
     std::vector<MenuItem*> items_;
     std::function<bool()> handler_;
+    QString itemText_;
     bool autoEnable_ = true;
     EditCommand editCommand_ = EditCommand::None;
 };

@@ -48,6 +48,7 @@ class MenuBar1Test : public QObject {
             toolkit::MenuItem* menu = bar.menus()[m];
             QCOMPARE(bar.actions()[m], menu);
             QCOMPARE(menu->name(), QString(expected[m].name));
+            QCOMPARE(menu->itemText(), QString(expected[m].text));
             QCOMPARE(menu->text(), QString(expected[m].text));
             QVERIFY(menu->autoEnable() && menu->isVisible());
             QVERIFY(menu->commandKey().isEmpty());
@@ -58,7 +59,8 @@ class MenuBar1Test : public QObject {
                 toolkit::MenuItem* item = menu->items()[i];
                 QCOMPARE(menu->menu<QMenu*>()->actions()[i], item);
                 QCOMPARE(item->name(), QString(want.name));
-                QCOMPARE(item->text(), QString(want.text));
+                QCOMPARE(item->itemText(), QString(want.text));
+                QCOMPARE(item->text(), item->isSeparator() ? QString() : QString(want.text));
                 QCOMPARE(item->commandKey(), QString(want.shortcut));
                 QCOMPARE(item->isSeparator(), QString(want.text) == "-");
                 QVERIFY(item->autoEnable() && item->isVisible());
