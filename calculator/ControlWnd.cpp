@@ -362,7 +362,7 @@ void ControlWnd::CreateControls() {
         applyProperties(*widget, row);
         attachHandlers(name, *widget);
     }
-    setTabOrder();
+    chainTabOrder();
 }
 
 void ControlWnd::attachHandlers(const QString& name, QWidget& control) {
@@ -391,7 +391,7 @@ void ControlWnd::attachHandlers(const QString& name, QWidget& control) {
 
 // Keyboard order follows the tab indices within each parent, group boxes taking their
 // children along at their own place.
-void ControlWnd::setTabOrder() {
+void ControlWnd::chainTabOrder() {
     std::vector<QWidget*> order;
     std::function<void(const QString&)> visit = [&](const QString& parent) {
         std::vector<const ControlRow*> children;
@@ -417,24 +417,26 @@ void ControlWnd::setTabOrder() {
     }
 }
 
+// Menu handlers are named after their item and event; the leading underscore such names
+// often carry is left off, since C++ reserves names that begin with one and a capital.
 void ControlWnd::AddMenuHandlers() {
     toolkit::MenuBar& bar = *windowMenuBar();
-    bar.bind(QStringLiteral("FileQuit"), [this] { return _FileQuit_Action(); });
-    bar.bind(QStringLiteral("InfoItem"), [this] { return _InfoItem_Action(); });
-    bar.bind(QStringLiteral("AboutItem"), [this] { return _AboutItem_Action(); });
+    bar.bind(QStringLiteral("FileQuit"), [this] { return FileQuit_Action(); });
+    bar.bind(QStringLiteral("InfoItem"), [this] { return InfoItem_Action(); });
+    bar.bind(QStringLiteral("AboutItem"), [this] { return AboutItem_Action(); });
 }
 
-bool ControlWnd::_FileQuit_Action() {
+bool ControlWnd::FileQuit_Action() {
     toolkit::Quit(0);
     return true;
 }
 
-bool ControlWnd::_InfoItem_Action() {
+bool ControlWnd::InfoItem_Action() {
     windows::helpWnd().Show();
     return true;
 }
 
-bool ControlWnd::_AboutItem_Action() {
+bool ControlWnd::AboutItem_Action() {
     windows::AboutWnd().Show();
     return true;
 }

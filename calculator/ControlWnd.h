@@ -105,16 +105,16 @@ class ControlWnd : public MenuBar1Window {
     bool RPfld_KeyDown(const QString& key);
 
     // Menu commands.
-    bool _FileQuit_Action();
-    bool _InfoItem_Action();
-    bool _AboutItem_Action();
+    bool FileQuit_Action();
+    bool InfoItem_Action();
+    bool AboutItem_Action();
 
   private:
     void Layout();
     void CreateControls();
     void AddMenuHandlers();
     void attachHandlers(const QString& name, QWidget& control);
-    void setTabOrder();
+    void chainTabOrder();
 
     // Groups of controls the commands show, hide and empty together.
     std::vector<QWidget*> baselineMLRows() const;

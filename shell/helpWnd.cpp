@@ -55,11 +55,13 @@ void helpWnd::CreateControls() {
     EditField1_->setPlainText(helpText());
 }
 
+// Named after its item and event, without the leading underscore C++ reserves before a
+// capital.
 void helpWnd::AddMenuHandlers() {
-    windowMenuBar()->bind(QStringLiteral("ControlItem"), [this] { return _ControlItem_Action(); });
+    windowMenuBar()->bind(QStringLiteral("ControlItem"), [this] { return ControlItem_Action(); });
 }
 
-bool helpWnd::_ControlItem_Action() {
+bool helpWnd::ControlItem_Action() {
     windows::ControlWnd().Show();
     return true;
 }

@@ -13,7 +13,7 @@ class helpWnd : public MenuBar1Window {
 
     toolkit::TextArea& EditField1() const { return *EditField1_; }
 
-    bool _ControlItem_Action();
+    bool ControlItem_Action();
 
   private:
     void Layout();

@@ -5,8 +5,9 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <algorithm>
+#include <limits>
 
 #include "Keys.h"
 
@@ -77,38 +78,109 @@ void Label::fit() {
     setFont(font);
 }
 
-TextField::TextField(QWidget* parent) : QLineEdit(parent) {
-    // A longer text the program wrote holds the limit at its own length until it fits again.
-    connect(this, &QLineEdit::textChanged, this, [this] { applyLimit(); });
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::MouseButtonRelease:  // pastes the selection on X11
+        case QEvent::ContextMenu:         // its Paste and Cut
+            return true;
+        default:
+            return false;
+    }
 }
 
-void TextField::setText(const QString& text) {
-    if (maximumCharacters_ > 0 && text.size() > maximumCharacters_) {
-        setMaxLength(static_cast<int>(text.size()));
+}  // namespace
+
+// Marks the user's edits while they run, so that the typing rule judges those only.
+class TextField::UserEdit {
+  public:
+    UserEdit(TextField& field, bool active) : field_(field), active_(active) {
+        field_.userEdits_ += active_ ? 1 : 0;
     }
-    QLineEdit::setText(text);
+    ~UserEdit() { field_.userEdits_ -= active_ ? 1 : 0; }
+    UserEdit(const UserEdit&) = delete;
+    UserEdit& operator=(const UserEdit&) = delete;
+
+  private:
+    TextField& field_;
+    bool active_;
+};
+
+// What the user puts into the field: digits only under a mask, and no more than the field
+// takes. Qt's own length limit would also cut what the program writes with setText; this
+// rule leaves the program's texts alone.
+class TextField::TypingRule : public QValidator {
+  public:
+    explicit TypingRule(TextField& field) : QValidator(&field), field_(field) {}
+
+    State validate(QString& input, int& cursor) const override {
+        if (field_.userEdits_ == 0) {
+            return Acceptable;
+        }
+        // The edit put in what lies between the part it kept in front and the part behind.
+        const QString& before = field_.before_;
+        qsizetype front = 0;
+        while (front < before.size() && front < input.size() && before[front] == input[front])
+            ++front;
+        qsizetype back = 0;
+        while (back < before.size() - front && back < input.size() - front &&
+               before[before.size() - 1 - back] == input[input.size() - 1 - back])
+            ++back;
+        const qsizetype inserted = input.size() - front - back;
+        if (!field_.mask_.isEmpty()) {
+            for (qsizetype i = front; i < front + inserted; ++i) {
+                if (!input[i].isDigit())
+                    return Invalid;
+            }
+        }
+        const qsizetype room = field_.allowance_ - (input.size() - inserted);
+        if (inserted > room) {
+            if (room <= 0)
+                return Invalid;
+            // A paste fills the room left, as Qt's own limit does.
+            input.remove(front + room, inserted - room);
+            cursor = static_cast<int>(front + room);
+        }
+        return Acceptable;
+    }
+
+  private:
+    TextField& field_;
+};
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent), allowance_(limit()) {
+    setValidator(new TypingRule(*this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        before_ = text;
+        // A longer text the program wrote holds the limit at its own length until the user
+        // has shortened it to fit.
+        const int length = static_cast<int>(text.size());
+        if (userEdits_ == 0 || length <= limit()) {
+            allowance_ = std::max(limit(), length);
+        }
+    });
+}
+
+int TextField::limit() const {
+    return maximumCharacters_ > 0 ? maximumCharacters_ : std::numeric_limits<int>::max();
 }
 
 void TextField::setMaximumCharacters(int count) {
     maximumCharacters_ = count;
-    applyLimit();
+    allowance_ = std::max(limit(), static_cast<int>(text().size()));
 }
 
-void TextField::applyLimit() {
-    const int limit = maximumCharacters_ > 0 ? maximumCharacters_ : 32767;
-    const int wanted = std::max(limit, static_cast<int>(text().size()));
-    if (maxLength() != wanted) {
-        setMaxLength(wanted);
-    }
+void TextField::editAsUser(const std::function<void()>& edit) {
+    const UserEdit scope(*this, true);
+    edit();
 }
 
 void TextField::setMask(const QString& mask) {
     mask_ = mask;
-    const qsizetype places = mask.count(QLatin1Char('#'));
-    // Digits only while typing; a longer text the program writes is not judged here.
-    setValidator(places > 0 ? new QRegularExpressionValidator(
-                                  QRegularExpression(QStringLiteral("\\d*")), this)
-                            : nullptr);
 }
 
 void TextField::setFocusRing(bool on) {
@@ -124,6 +196,7 @@ bool TextField::event(QEvent* event) {
         event->ignore();
         return true;
     }
+    const UserEdit scope(*this, isUserInput(event->type()));
     if (event->type() == QEvent::KeyPress && KeyDown) {
         const auto text = keyText(*static_cast<QKeyEvent*>(event));
         if (text && KeyDown(*text)) {

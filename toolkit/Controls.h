@@ -48,15 +48,16 @@ class TextField : public QLineEdit {
     // key from the field.
     std::function<bool(const QString& key)> KeyDown;
 
-    // Writes the whole text, even past the typing limit that QLineEdit::setText would cut
-    // it to: a result or a copied value must never lose a character.
-    void setText(const QString& text);
-
-    // Limits what the user types or pastes (0: no limit).
+    // Limits what the user types or pastes (0: no limit). The limit holds only while the user
+    // edits, so that setText, through whatever pointer, writes the whole text: a result or a
+    // copied value never loses a character. A longer text the program wrote cannot grow.
     void setMaximumCharacters(int count);
     int maximumCharacters() const { return maximumCharacters_; }
 
-    // A mask of '#' digit places: the user can type only digits.
+    // Runs an edit the user asked for elsewhere, such as a menu's Paste, under the limit.
+    void editAsUser(const std::function<void()>& edit);
+
+    // A mask of '#' digit places: the user can type or paste only digits.
     void setMask(const QString& mask);
     QString mask() const { return mask_; }
 
@@ -68,8 +69,13 @@ class TextField : public QLineEdit {
     bool event(QEvent* event) override;
 
   private:
-    void applyLimit();
+    class UserEdit;
+    class TypingRule;
     int maximumCharacters_ = 0;
+    int limit() const;
+    QString before_;     // the text before the edit in progress
+    int allowance_;      // the length the user may fill the field up to
+    int userEdits_ = 0;  // nesting depth of the user's edits in progress
     QString mask_;
     bool focusRing_ = true;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Application.h"
+#include "Controls.h"
 
 namespace nestry::toolkit {
 
@@ -102,7 +103,9 @@ bool runEditCommand(EditCommand command) {
         return false;
     }
     QWidget* focus = QApplication::focusWidget();
-    if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+    if (auto* field = dynamic_cast<TextField*>(focus)) {
+        field->editAsUser([field, command] { run(*field, command); });
+    } else if (auto* field = qobject_cast<QLineEdit*>(focus)) {
         run(*field, command);
     } else if (auto* area = qobject_cast<QTextEdit*>(focus)) {
         run(*area, command);

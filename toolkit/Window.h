@@ -35,6 +35,10 @@ struct WindowSettings {
 // A top-level window. Controls live on content(), whose top-left corner is the origin of the
 // window coordinates the program places them with. The event members are the program's
 // handlers; an empty one leaves the event to Qt.
+//
+// A program window builds itself in two steps, named as in the form designer the windows were
+// drawn in: Layout(), the window's own properties (its menu bar first, then its settings
+// through apply()), and CreateControls(), its controls in order.
 class Window : public QMainWindow {
   public:
     Window();

@@ -52,6 +52,20 @@ class ToolkitTest : public QObject {
         QCOMPARE(field.text(), result);
         QTest::keyClick(&field, Qt::Key_Backspace);  // but it can shrink
         QCOMPARE(field.text(), QStringLiteral("1234567890.12"));
+
+        // Whatever the pointer, the program's text is written whole.
+        QLineEdit& plain = field;
+        plain.setText(result);
+        QCOMPARE(field.text(), result);
+
+        // A paste fills what room there is, through the keyboard and through a menu.
+        QApplication::clipboard()->setText(QStringLiteral("98765432109876"));
+        field.clear();
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QStringLiteral("9876543210"));
+        field.clear();
+        field.editAsUser([&field] { field.paste(); });
+        QCOMPARE(field.text(), QStringLiteral("9876543210"));
     }
 
     void maskAdmitsItsDigitPlacesOnly() {
@@ -63,6 +77,10 @@ class ToolkitTest : public QObject {
         QCOMPARE(field.text(), QStringLiteral("12345"));
         field.setText(QStringLiteral("9223372036854775808"));
         QCOMPARE(field.text(), QStringLiteral("9223372036854775808"));
+        field.clear();
+        QApplication::clipboard()->setText(QStringLiteral("1e5"));
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text(), QString());
     }
 
     void keyDownSeesEachKeyFirst() {
