@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "ControlWnd.h"
 #include "DiffResults.h"
-#include "KeyFilters.h"
 #include "Windows.h"
 #include "helpWnd.h"
 
@@ -172,12 +171,26 @@ DiffInputs ControlWnd::request() const {
     return inputs;
 }
 
-// Each entry field is named after its field of the request, with "fld" appended.
 toolkit::TextField& ControlWnd::entryField(DiffField field) const {
-    const std::string_view name = toString(field);
-    return control<toolkit::TextField>(
-        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) +
-        QLatin1String("fld"));
+    switch (field) {
+        case DiffField::BCHI:
+            return BCHIfld();
+        case DiffField::BDF:
+            return BDFfld();
+        case DiffField::NCHI:
+            return NCHIfld();
+        case DiffField::NDF:
+            return NDFfld();
+        case DiffField::BSBCHI:
+            return BSBCHIfld();
+        case DiffField::NSBCHI:
+            return NSBCHIfld();
+        case DiffField::NTWLSB:
+            return NTWLSBfld();
+        case DiffField::NTWLSN:
+            return NTWLSNfld();
+    }
+    return BCHIfld();
 }
 
 bool ControlWnd::computeBtn_MouseDown(int, int) {
@@ -264,7 +277,7 @@ bool ControlWnd::NewBtn_MouseDown(int, int) {
     return false;
 }
 
-// --- Info, title hover and entry keys -----------------------------------------------------
+// --- Info and title hover ----------------------------------------------------------------
 
 bool ControlWnd::helpBtn_MouseDown(int, int) {
     windows::helpWnd().Show();
@@ -276,46 +289,6 @@ void ControlWnd::titleCANVAS_MouseEnter() {
 }
 void ControlWnd::titleCANVAS_MouseExit() {
     copyLabel().hide();
-}
-
-bool ControlWnd::BCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::BDFfld_KeyDown(const QString& key) {
-    return wholeNumberKeyFilter(key);
-}
-bool ControlWnd::BSBCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::NTWLSBfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::BSfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::NCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::NDFfld_KeyDown(const QString& key) {
-    return wholeNumberKeyFilter(key);
-}
-bool ControlWnd::NSBCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::NTWLSNfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::NSfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::RCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::RSBCHIfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
-}
-bool ControlWnd::RPfld_KeyDown(const QString& key) {
-    return decimalKeyFilter(key);
 }
 
 }  // namespace nestry

@@ -1,11 +1,14 @@
 #include "ControlWnd.h"
 
 #include <algorithm>
+#include <functional>
+#include <variant>
 #include <vector>
 
 #include "AboutWnd.h"
 #include "Application.h"
 #include "Fonts.h"
+#include "KeyFilters.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "Windows.h"
@@ -15,227 +18,206 @@ namespace nestry {
 
 namespace {
 
+using Control = ControlWnd::Control;
+
 enum class Kind { PushButton, Label, TextField, RadioButton, GroupBox, Canvas, Line };
+
+// The kind, parent and name of each control, as the list in ControlWnd.h declares them.
+constexpr Kind kKinds[] = {
+#define NESTRY_CONTROL_KIND(kind, name, parent) Kind::kind,
+    NESTRY_CONTROLWND_CONTROLS(NESTRY_CONTROL_KIND)
+#undef NESTRY_CONTROL_KIND
+};
+constexpr Control kParents[] = {
+#define NESTRY_CONTROL_PARENT(kind, name, parent) Control::parent,
+    NESTRY_CONTROLWND_CONTROLS(NESTRY_CONTROL_PARENT)
+#undef NESTRY_CONTROL_PARENT
+};
+constexpr const char* kNames[] = {
+#define NESTRY_CONTROL_NAME(kind, name, parent) #name,
+    NESTRY_CONTROLWND_CONTROLS(NESTRY_CONTROL_NAME)
+#undef NESTRY_CONTROL_NAME
+};
+
+constexpr std::size_t indexOf(Control control) {
+    return static_cast<std::size_t>(control);
+}
+
+// --- What each kind of control takes besides its place, caption and state
+
+struct Rgb {
+    int red, green, blue;
+};
+
+struct Button {
+    bool (ControlWnd::*mouseDown)(int x, int y);
+    const char* tooltip = nullptr;
+};
+
+struct LabelLook {
+    Qt::AlignmentFlag alignment;
+    int size;
+    bool bold;
+    Rgb color;
+    bool twoLines;
+};
+
+enum class Filter { None, Decimal, WholeNumber };
+
+struct Field {
+    bool readOnly;
+    int maximumCharacters;
+    Filter filter;               // the key handler, BCHIfld_KeyDown and its siblings
+    const char* accessibleName;  // its column and row, for screen readers
+    const char* mask = "";
+    bool focusRing = true;
+};
+
+struct Radio {
+    void (ControlWnd::*action)();
+    const char* tooltip = nullptr;
+};
+
+struct Group {};
+
+struct Canvas {
+    QPixmap (*backdrop)();
+    void (ControlWnd::*mouseEnter)();
+    void (ControlWnd::*mouseExit)();
+};
+
+struct Line {};
+
+// The alternatives in the order of Kind.
+using KindProperties = std::variant<Button, LabelLook, Field, Radio, Group, Canvas, Line>;
+
+// A control's row. Positions are window coordinates, also inside the group boxes; a line
+// runs from (left, top) to (width, height).
+struct Row {
+    Control control;
+    int left, top, width, height;
+    const char* caption;
+    bool visible;
+    bool enabled;
+    int tab;
+    KindProperties properties;
+};
 
 constexpr bool shown = true;
 constexpr bool hidden = false;
 constexpr bool enabled = true;
 constexpr bool disabled = false;
 constexpr int noTab = -1;
+constexpr bool entry = false;
+constexpr bool output = true;
 
 constexpr char kCredit[] = "Nestry 2.0 \u2014 written by the Nestry developers";
 
-// The controls in the order they are built; later ones lie above earlier ones. Positions are
-// window coordinates, also inside the group boxes. A line runs from (left, top) to
-// (width, height).
-struct ControlRow {
-    const char* name;
-    Kind kind;
-    const char* parent;  // "" for the window
-    int left, top, width, height;
-    const char* caption;
-    bool visible;
-    bool enabled;
-    int tab;
-};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kResultGreen{64, 128, 0};
+constexpr LabelLook kCreditLook{Qt::AlignHCenter, 11, false, {0, 109, 0}, false};
+constexpr LabelLook kColumnHead{Qt::AlignHCenter, 14, true, kBlack, false};
+constexpr LabelLook kRowLabel{Qt::AlignRight, 12, false, kBlack, false};
+constexpr LabelLook kSbRowLabel{Qt::AlignLeft, 12, false, kBlack, false};
+constexpr LabelLook kNtwlsLabel{Qt::AlignRight, 12, false, kBlack, true};
+constexpr LabelLook kScaleLabel{Qt::AlignRight, 12, true, kResultGreen, true};
+constexpr LabelLook kResultLabel{Qt::AlignRight, 12, true, kResultGreen, false};
+constexpr LabelLook kWarningLook{Qt::AlignRight, 9, false, {221, 0, 0}, true};
 
+constexpr char kMLTip[] =
+    "Test the difference between two chi-square values based on maximum likelihood "
+    "estimation without any rescaling.";
+constexpr char kSBTip[] =
+    "Test the difference between two Satorra-Bentler rescaled chi-square values.";
+constexpr char kNewTip[] =
+    "Move Nested Comparison data to Baseline in preparation for another test";
+
+using W = ControlWnd;
+using C = Control;
+
+// Every control's properties, in the order of the list in ControlWnd.h.
 // clang-format off
-constexpr ControlRow kControls[] = {
-    {"ClearBtn",      Kind::PushButton,  "",         380, 469,  90,  35, "Clear All",               shown,  enabled,   4},
-    {"helpBtn",       Kind::PushButton,  "",         550, 469,  90,  35, "Info",                    shown,  enabled,   5},
-    {"computeBtn",    Kind::PushButton,  "",          40, 470,  90,  35, "Calculate",               shown,  enabled,  14},
-    {"titleCANVAS",   Kind::Canvas,      "",          63,   4, 555,  58, "",                        shown,  enabled,  15},
-    {"copyLabel",     Kind::Label,       "",         209,  49, 285,  20, kCredit,                   hidden, enabled,  16},
-    {"Blabel",        Kind::Label,       "",          60, 229, 171,  20, "Baseline Model",          hidden, enabled,  18},
-    {"CHIgroup",      Kind::GroupBox,    "",          60, 100, 548, 100, "Chi-Square",              shown,  enabled,  17},
-    {"MLRadioButton", Kind::RadioButton, "CHIgroup",  80, 130, 160,  20, "ML Goodness-of-fit",      shown,  enabled,   1},
-    {"SBRadioButton", Kind::RadioButton, "CHIgroup",  80, 162, 160,  20, "Satorra-Bentler Scaled",  shown,  enabled,   2},
-    {"SEMgroup",      Kind::GroupBox,    "CHIgroup", 348, 100, 260, 100, "SEM Program",             hidden, enabled,   3},
-    {"ERadioButton",  Kind::RadioButton, "SEMgroup", 363, 124,  80,  20, "EQS",                     shown,  enabled,   3},
-    {"MRadioButton",  Kind::RadioButton, "SEMgroup", 363, 148,  80,  20, "Mplus",                   shown,  enabled,   4},
-    {"LRadioButton",  Kind::RadioButton, "SEMgroup", 363, 172,  80,  20, "LISREL",                  shown,  enabled,   5},
-    {"Nlabel",        Kind::Label,       "",         260, 229, 191,  20, "Nested Comparison Model", hidden, enabled,  19},
-    {"RCHIlabel",     Kind::Label,       "",         453, 269,  80,  20, "ML Diff",                 hidden, enabled,  26},
-    {"RDFlabel",      Kind::Label,       "",         453, 299,  80,  20, "df Diff",                 hidden, enabled,  27},
-    {"RPlabel",       Kind::Label,       "",         453, 408,  80,  20, "Probability",             hidden, enabled,  29},
-    {"BSfld",         Kind::TextField,   "",         138, 408,  80,  20, "",                        hidden, enabled,  34},
-    {"NSfld",         Kind::TextField,   "",         348, 408,  80,  20, "",                        hidden, enabled,  36},
-    {"BSlabel",       Kind::Label,       "",          45, 401,  90,  35, "ML\r\nScale factor ",     hidden, enabled,  35},
-    {"NSlabel",       Kind::Label,       "",         258, 401,  81,  35, "ML\r\nScale factor",      hidden, enabled,  37},
-    {"RSBCHIlabel",   Kind::Label,       "",         453, 329,  80,  20, "SB Diff",                 hidden, enabled,  38},
-    {"BCHIlabel",     Kind::Label,       "",          45, 269,  90,  20, "ML Chi-Square",           hidden, enabled,  20},
-    {"BCHIfld",       Kind::TextField,   "",         138, 269,  80,  20, "",                        hidden, enabled,   6},
-    {"BDFlabel",      Kind::Label,       "",          45, 299,  90,  20, "df ",                     hidden, enabled,  22},
-    {"BDFfld",        Kind::TextField,   "",         138, 299,  80,  20, "",                        hidden, enabled,   7},
-    {"BSBCHIlabel",   Kind::Label,       "",          45, 329,  90,  20, "SB Chi-Square",           hidden, enabled,  31},
-    {"BSBCHIfld",     Kind::TextField,   "",         138, 329,  80,  20, "",                        hidden, enabled,   8},
-    {"NCHIlabel",     Kind::Label,       "",         255, 269,  90,  20, "ML Chi-Square",           hidden, enabled,  21},
-    {"NCHIfld",       Kind::TextField,   "",         348, 269,  80,  20, "",                        hidden, enabled,  10},
-    {"NDFlabel",      Kind::Label,       "",         255, 299,  90,  20, "df ",                     hidden, enabled,  23},
-    {"NDFfld",        Kind::TextField,   "",         348, 299,  80,  20, "",                        hidden, enabled,  11},
-    {"NSBCHIlabel",   Kind::Label,       "",         255, 329,  90,  20, "SB Chi-Square",           hidden, enabled,  33},
-    {"NSBCHIfld",     Kind::TextField,   "",         348, 329,  80,  20, "",                        hidden, enabled,  12},
-    {"NTWLSBlabel",   Kind::Label,       "",          45, 359,  81,  37, "NTWLS\r\nChi-Square",     hidden, enabled,  46},
-    {"NTWLSBfld",     Kind::TextField,   "",         138, 366,  80,  20, "",                        hidden, enabled,   9},
-    {"NTWLSNlabel",   Kind::Label,       "",         258, 359,  81,  32, "NTWLS\r\nChi-Square",     hidden, enabled,  48},
-    {"NTWLSNfld",     Kind::TextField,   "",         348, 366,  80,  20, "",                        hidden, enabled,  13},
-    {"RCHIfld",       Kind::TextField,   "",         536, 269,  80,  20, "",                        hidden, enabled,  25},
-    {"RDFfld",        Kind::TextField,   "",         536, 299,  80,  20, "",                        hidden, enabled,  28},
-    {"RSBCHIfld",     Kind::TextField,   "",         536, 329,  80,  20, "",                        hidden, enabled,  39},
-    {"RPfld",         Kind::TextField,   "",         536, 408,  80,  20, "",                        hidden, enabled,  30},
-    {"RR1",           Kind::Line,        "",          40, 252, 620, 252, "",                        hidden, enabled, noTab},
-    {"RR2",           Kind::Line,        "",          40, 225, 620, 225, "",                        hidden, enabled, noTab},
-    {"NewBtn",        Kind::PushButton,  "",         210, 469,  90,  35, "\u2190 New",              shown,  disabled, 50},
-    {"WarnLabel",     Kind::Label,       "",         472, 376, 144,  27, "Warning: Negative chi-square difference\r\n",
-                                                                                                    hidden, enabled,  51},
+constexpr Row kControls[] = {
+//   control           left  top width height caption                    visible enabled   tab  what its kind takes
+    {C::ClearBtn,       380, 469,  90,  35, "Clear All",                 shown,  enabled,    4, Button{&W::ClearBtn_MouseDown}},
+    {C::helpBtn,        550, 469,  90,  35, "Info",                      shown,  enabled,    5, Button{&W::helpBtn_MouseDown}},
+    {C::computeBtn,      40, 470,  90,  35, "Calculate",                 shown,  enabled,   14, Button{&W::computeBtn_MouseDown}},
+    {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit}},
+    {C::copyLabel,      209,  49, 285,  20, kCredit,                     hidden, enabled,   16, kCreditLook},
+    {C::Blabel,          60, 229, 171,  20, "Baseline Model",            hidden, enabled,   18, kColumnHead},
+    {C::CHIgroup,        60, 100, 548, 100, "Chi-Square",                shown,  enabled,   17, Group{}},
+    {C::MLRadioButton,   80, 130, 160,  20, "ML Goodness-of-fit",        shown,  enabled,    1, Radio{&W::MLRadioButton_Action, kMLTip}},
+    {C::SBRadioButton,   80, 162, 160,  20, "Satorra-Bentler Scaled",    shown,  enabled,    2, Radio{&W::SBRadioButton_Action, kSBTip}},
+    {C::SEMgroup,       348, 100, 260, 100, "SEM Program",               hidden, enabled,    3, Group{}},
+    {C::ERadioButton,   363, 124,  80,  20, "EQS",                       shown,  enabled,    3, Radio{&W::ERadioButton_Action}},
+    {C::MRadioButton,   363, 148,  80,  20, "Mplus",                     shown,  enabled,    4, Radio{&W::MRadioButton_Action}},
+    {C::LRadioButton,   363, 172,  80,  20, "LISREL",                    shown,  enabled,    5, Radio{&W::LRadioButton_Action}},
+    {C::Nlabel,         260, 229, 191,  20, "Nested Comparison Model",   hidden, enabled,   19, kColumnHead},
+    {C::RCHIlabel,      453, 269,  80,  20, "ML Diff",                   hidden, enabled,   26, kResultLabel},
+    {C::RDFlabel,       453, 299,  80,  20, "df Diff",                   hidden, enabled,   27, kResultLabel},
+    {C::RPlabel,        453, 408,  80,  20, "Probability",               hidden, enabled,   29, kResultLabel},
+    {C::BSfld,          138, 408,  80,  20, "",                          hidden, enabled,   34, Field{output, 10, Filter::Decimal, "Baseline ML Scale factor"}},
+    {C::NSfld,          348, 408,  80,  20, "",                          hidden, enabled,   36, Field{output, 10, Filter::Decimal, "Nested ML Scale factor"}},
+    {C::BSlabel,         45, 401,  90,  35, "ML\r\nScale factor ",       hidden, enabled,   35, kScaleLabel},
+    {C::NSlabel,        258, 401,  81,  35, "ML\r\nScale factor",        hidden, enabled,   37, kScaleLabel},
+    {C::RSBCHIlabel,    453, 329,  80,  20, "SB Diff",                   hidden, enabled,   38, kResultLabel},
+    {C::BCHIlabel,       45, 269,  90,  20, "ML Chi-Square",             hidden, enabled,   20, kRowLabel},
+    {C::BCHIfld,        138, 269,  80,  20, "",                          hidden, enabled,    6, Field{entry, 10, Filter::Decimal, "Baseline ML Chi-Square"}},
+    {C::BDFlabel,        45, 299,  90,  20, "df ",                       hidden, enabled,   22, kRowLabel},
+    {C::BDFfld,         138, 299,  80,  20, "",                          hidden, enabled,    7, Field{entry, 5, Filter::WholeNumber, "Baseline df"}},
+    {C::BSBCHIlabel,     45, 329,  90,  20, "SB Chi-Square",             hidden, enabled,   31, kSbRowLabel},
+    {C::BSBCHIfld,      138, 329,  80,  20, "",                          hidden, enabled,    8, Field{entry, 10, Filter::Decimal, "Baseline SB Chi-Square"}},
+    {C::NCHIlabel,      255, 269,  90,  20, "ML Chi-Square",             hidden, enabled,   21, kRowLabel},
+    {C::NCHIfld,        348, 269,  80,  20, "",                          hidden, enabled,   10, Field{entry, 10, Filter::Decimal, "Nested ML Chi-Square"}},
+    {C::NDFlabel,       255, 299,  90,  20, "df ",                       hidden, enabled,   23, kRowLabel},
+    {C::NDFfld,         348, 299,  80,  20, "",                          hidden, enabled,   11, Field{entry, 5, Filter::WholeNumber, "Nested df"}},
+    {C::NSBCHIlabel,    255, 329,  90,  20, "SB Chi-Square",             hidden, enabled,   33, kSbRowLabel},
+    {C::NSBCHIfld,      348, 329,  80,  20, "",                          hidden, enabled,   12, Field{entry, 10, Filter::Decimal, "Nested SB Chi-Square"}},
+    {C::NTWLSBlabel,     45, 359,  81,  37, "NTWLS\r\nChi-Square",       hidden, enabled,   46, kNtwlsLabel},
+    {C::NTWLSBfld,      138, 366,  80,  20, "",                          hidden, enabled,    9, Field{entry, 10, Filter::Decimal, "Baseline NTWLS Chi-Square"}},
+    {C::NTWLSNlabel,    258, 359,  81,  32, "NTWLS\r\nChi-Square",       hidden, enabled,   48, kNtwlsLabel},
+    {C::NTWLSNfld,      348, 366,  80,  20, "",                          hidden, enabled,   13, Field{entry, 10, Filter::Decimal, "Nested NTWLS Chi-Square"}},
+    {C::RCHIfld,        536, 269,  80,  20, "",                          hidden, enabled,   25, Field{output, 10, Filter::Decimal, "ML Diff"}},
+    {C::RDFfld,         536, 299,  80,  20, "",                          hidden, enabled,   28, Field{output, 5, Filter::None, "df Diff", "#####"}},
+    {C::RSBCHIfld,      536, 329,  80,  20, "",                          hidden, enabled,   39, Field{output, 10, Filter::Decimal, "SB Diff"}},
+    {C::RPfld,          536, 408,  80,  20, "",                          hidden, enabled,   30, Field{output, 10, Filter::Decimal, "Probability", "", false}},
+    {C::RR1,             40, 252, 620, 252, "",                          hidden, enabled, noTab, Line{}},
+    {C::RR2,             40, 225, 620, 225, "",                          hidden, enabled, noTab, Line{}},
+    {C::NewBtn,         210, 469,  90,  35, "\u2190 New",                shown,  disabled,  50, Button{&W::NewBtn_MouseDown, kNewTip}},
+    {C::WarnLabel,      472, 376, 144,  27, "Warning: Negative chi-square difference\r\n",
+                                                                         hidden, enabled,   51, kWarningLook},
 };
 // clang-format on
 
-struct LabelLook {
-    std::initializer_list<const char*> labels;
-    Qt::Alignment alignment;
-    int size;
-    bool bold;
-    QColor color;
-    bool twoLines;
-};
-
-const QColor kBlack(0, 0, 0);
-const QColor kResultGreen(64, 128, 0);
-
-// clang-format off
-const LabelLook kLabelLooks[] = {
-    {{"copyLabel"},                                           Qt::AlignHCenter, 11, false, QColor(0, 109, 0), false},
-    {{"Blabel", "Nlabel"},                                    Qt::AlignHCenter, 14, true,  kBlack,            false},
-    {{"BCHIlabel", "NCHIlabel", "BDFlabel", "NDFlabel"},      Qt::AlignRight,   12, false, kBlack,            false},
-    {{"BSBCHIlabel", "NSBCHIlabel"},                          Qt::AlignLeft,    12, false, kBlack,            false},
-    {{"NTWLSBlabel", "NTWLSNlabel"},                          Qt::AlignRight,   12, false, kBlack,            true},
-    {{"BSlabel", "NSlabel"},                                  Qt::AlignRight,   12, true,  kResultGreen,      true},
-    {{"RCHIlabel", "RDFlabel", "RSBCHIlabel", "RPlabel"},     Qt::AlignRight,   12, true,  kResultGreen,      false},
-    {{"WarnLabel"},                                           Qt::AlignRight,    9, false, QColor(221, 0, 0), true},
-};
-// clang-format on
-
-enum class Filter { Decimal, WholeNumber, None };
-
-using KeyHandler = bool (ControlWnd::*)(const QString&);
-
-struct FieldRow {
-    const char* name;
-    bool readOnly;
-    int maximumCharacters;
-    Filter filter;
-    KeyHandler keyDown;
-    const char* mask;
-    bool focusRing;
-    const char* accessibleName;  // its column and row, for screen readers
-};
-
-// clang-format off
-constexpr FieldRow kFields[] = {
-    {"BCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::BCHIfld_KeyDown,   "",      true,  "Baseline ML Chi-Square"},
-    {"BDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::BDFfld_KeyDown,    "",      true,  "Baseline df"},
-    {"BSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::BSBCHIfld_KeyDown, "",      true,  "Baseline SB Chi-Square"},
-    {"NTWLSBfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSBfld_KeyDown, "",      true,  "Baseline NTWLS Chi-Square"},
-    {"BSfld",     true,  10, Filter::Decimal,     &ControlWnd::BSfld_KeyDown,     "",      true,  "Baseline ML Scale factor"},
-    {"NCHIfld",   false, 10, Filter::Decimal,     &ControlWnd::NCHIfld_KeyDown,   "",      true,  "Nested ML Chi-Square"},
-    {"NDFfld",    false,  5, Filter::WholeNumber, &ControlWnd::NDFfld_KeyDown,    "",      true,  "Nested df"},
-    {"NSBCHIfld", false, 10, Filter::Decimal,     &ControlWnd::NSBCHIfld_KeyDown, "",      true,  "Nested SB Chi-Square"},
-    {"NTWLSNfld", false, 10, Filter::Decimal,     &ControlWnd::NTWLSNfld_KeyDown, "",      true,  "Nested NTWLS Chi-Square"},
-    {"NSfld",     true,  10, Filter::Decimal,     &ControlWnd::NSfld_KeyDown,     "",      true,  "Nested ML Scale factor"},
-    {"RCHIfld",   true,  10, Filter::Decimal,     &ControlWnd::RCHIfld_KeyDown,   "",      true,  "ML Diff"},
-    {"RDFfld",    true,   5, Filter::None,        nullptr,                        "#####", true,  "df Diff"},
-    {"RSBCHIfld", true,  10, Filter::Decimal,     &ControlWnd::RSBCHIfld_KeyDown, "",      true,  "SB Diff"},
-    {"RPfld",     true,  10, Filter::Decimal,     &ControlWnd::RPfld_KeyDown,     "",      false, "Probability"},
-};
-// clang-format on
-
-struct TooltipRow {
-    const char* name;
-    const char* tooltip;
-};
-
-constexpr TooltipRow kTooltips[] = {
-    {"MLRadioButton",
-     "Test the difference between two chi-square values based on maximum likelihood "
-     "estimation without any rescaling."},
-    {"SBRadioButton",
-     "Test the difference between two Satorra-Bentler rescaled chi-square values."},
-    {"NewBtn", "Move Nested Comparison data to Baseline in preparation for another test"},
-};
-
-using MouseDownHandler = bool (ControlWnd::*)(int, int);
-using ActionHandler = void (ControlWnd::*)();
-
-constexpr std::pair<const char*, MouseDownHandler> kButtonHandlers[] = {
-    {"ClearBtn", &ControlWnd::ClearBtn_MouseDown},
-    {"helpBtn", &ControlWnd::helpBtn_MouseDown},
-    {"computeBtn", &ControlWnd::computeBtn_MouseDown},
-    {"NewBtn", &ControlWnd::NewBtn_MouseDown},
-};
-
-constexpr std::pair<const char*, ActionHandler> kRadioHandlers[] = {
-    {"MLRadioButton", &ControlWnd::MLRadioButton_Action},
-    {"SBRadioButton", &ControlWnd::SBRadioButton_Action},
-    {"ERadioButton", &ControlWnd::ERadioButton_Action},
-    {"MRadioButton", &ControlWnd::MRadioButton_Action},
-    {"LRadioButton", &ControlWnd::LRadioButton_Action},
-};
-
-template <class Row, std::size_t N>
-const Row* rowNamed(const Row (&rows)[N], const QString& name) {
-    const auto found = std::find_if(std::begin(rows), std::end(rows), [&](const Row& row) {
-        return name == QLatin1String(row.name);
-    });
-    return found == std::end(rows) ? nullptr : found;
-}
-
-template <class Handler, std::size_t N>
-Handler handlerNamed(const std::pair<const char*, Handler> (&rows)[N], const QString& name) {
-    for (const auto& [control, handler] : rows) {
-        if (name == QLatin1String(control))
-            return handler;
+// The table and the list agree: a row for every control, in the list's order, of the
+// control's kind; and every parent a group box built before its children.
+constexpr bool rowsFollowTheList() {
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        if (indexOf(kControls[i].control) != i)
+            return false;
     }
-    return nullptr;
+    return std::size(kControls) == ControlWnd::kControlCount;
 }
-
-void setTextColor(QWidget& widget, const QColor& color) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget.setPalette(palette);
-}
-
-void applyLabelLook(toolkit::Label& label) {
-    for (const LabelLook& look : kLabelLooks) {
-        for (const char* name : look.labels) {
-            if (label.objectName() == QLatin1String(name)) {
-                label.setAlignment(look.alignment | Qt::AlignTop);
-                label.setWordWrap(look.twoLines);
-                label.setCaptionFont(systemFont(look.size, look.bold));
-                setTextColor(label, look.color);
-                return;
-            }
-        }
+constexpr bool rowsHaveTheirControlsKind() {
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        if (kControls[i].properties.index() != static_cast<std::size_t>(kKinds[i]))
+            return false;
     }
+    return true;
 }
-
-void applyFieldProperties(toolkit::TextField& field, const FieldRow& row) {
-    field.setFont(systemFont(12, false));
-    field.setAlignment(Qt::AlignCenter);
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    field.setPalette(palette);
-    field.setFrame(true);
-    field.setEchoMode(QLineEdit::Normal);
-    field.setFocusPolicy(Qt::StrongFocus);
-    field.setReadOnly(row.readOnly);
-    field.setMaximumCharacters(row.maximumCharacters);
-    field.setMask(QString::fromLatin1(row.mask));
-    field.setFocusRing(row.focusRing);
-    field.setAccessibleName(QString::fromUtf8(row.accessibleName));
+constexpr bool parentsAreEarlierGroupBoxes() {
+    for (std::size_t i = 0; i < std::size(kParents); ++i) {
+        const Control parent = kParents[i];
+        if (parent != Control::window &&
+            (indexOf(parent) >= i || kKinds[indexOf(parent)] != Kind::GroupBox))
+            return false;
+    }
+    return true;
 }
+static_assert(rowsFollowTheList(), "a control's row is missing or out of the list's order");
+static_assert(rowsHaveTheirControlsKind(), "a row gives a control another kind's properties");
+static_assert(parentsAreEarlierGroupBoxes(),
+              "a control sits in what is not a group box built before it");
 
 QWidget* createControl(Kind kind, QWidget* parent) {
     switch (kind) {
@@ -257,70 +239,117 @@ QWidget* createControl(Kind kind, QWidget* parent) {
     return nullptr;
 }
 
-void applyProperties(QWidget& widget, const ControlRow& row) {
-    const QString caption = QString::fromUtf8(row.caption);
-    const QRect rect(row.left, row.top, row.width, row.height);
-    switch (row.kind) {
-        case Kind::PushButton: {
-            auto& button = static_cast<toolkit::PushButton&>(widget);
-            toolkit::placeInWindow(button, rect);
-            button.setText(caption);
-            button.setFont(systemFont(12, true));
-            button.setDefault(true);
-            button.setFocusPolicy(Qt::NoFocus);
-            break;
-        }
-        case Kind::Label: {
-            auto& label = static_cast<toolkit::Label&>(widget);
-            toolkit::placeInWindow(label, rect);
-            label.setCaption(caption);
-            applyLabelLook(label);
-            break;
-        }
-        case Kind::TextField: {
-            auto& field = static_cast<toolkit::TextField&>(widget);
-            toolkit::placeInWindow(field, rect);
-            applyFieldProperties(field, *rowNamed(kFields, field.objectName()));
-            break;
-        }
-        case Kind::RadioButton: {
-            auto& radio = static_cast<toolkit::RadioButton&>(widget);
-            toolkit::placeInWindow(radio, rect);
-            radio.setText(caption);
-            radio.setFont(timesFont(14, false));
-            radio.setValue(false);
-            radio.setFocusPolicy(Qt::StrongFocus);
-            break;
-        }
-        case Kind::GroupBox: {
-            auto& group = static_cast<toolkit::GroupBox&>(widget);
-            toolkit::placeInWindow(group, rect);
-            group.setTitle(caption);
-            group.setFont(systemFont(14, true));
-            break;
-        }
-        case Kind::Canvas:
-            toolkit::placeInWindow(widget, rect);
-            break;
-        case Kind::Line: {
-            auto& line = static_cast<toolkit::Line&>(widget);
-            line.setThickness(2);
-            line.setColor(QColor(0, 128, 0));
-            line.setPoints(QPoint(row.left, row.top), QPoint(row.width, row.height));
-            break;
-        }
-    }
-    if (const TooltipRow* tip = rowNamed(kTooltips, widget.objectName())) {
-        widget.setToolTip(QString::fromUtf8(tip->tooltip));
-    }
-    if (!caption.isEmpty()) {
-        // Read out on one line; without a name of its own Qt would name a control after the
-        // title of the group box it sits in.
-        widget.setAccessibleName(caption.simplified());
-    }
-    widget.setEnabled(row.enabled);
-    widget.setVisible(row.visible);
+void setTextColor(QWidget& widget, Rgb rgb) {
+    QPalette palette = widget.palette();
+    const QColor color(rgb.red, rgb.green, rgb.blue);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget.setPalette(palette);
 }
+
+// Gives a control what its kind takes and binds its handlers.
+struct KindApplier {
+    ControlWnd& window;
+    QWidget& widget;
+    const Row& row;
+
+    QString caption() const { return QString::fromUtf8(row.caption); }
+    QRect rect() const { return QRect(row.left, row.top, row.width, row.height); }
+
+    void operator()(const Button& properties) const {
+        auto& button = static_cast<toolkit::PushButton&>(widget);
+        toolkit::placeInWindow(button, rect());
+        button.setText(caption());
+        button.setFont(systemFont(12, true));
+        button.setDefault(true);
+        button.setFocusPolicy(Qt::NoFocus);
+        setTip(properties.tooltip);
+        button.MouseDown = [&window = window, handler = properties.mouseDown](int x, int y) {
+            return (window.*handler)(x, y);
+        };
+    }
+
+    void operator()(const LabelLook& look) const {
+        auto& label = static_cast<toolkit::Label&>(widget);
+        toolkit::placeInWindow(label, rect());
+        label.setCaption(caption());
+        label.setAlignment(look.alignment | Qt::AlignTop);
+        label.setWordWrap(look.twoLines);
+        label.setCaptionFont(systemFont(look.size, look.bold));
+        setTextColor(label, look.color);
+    }
+
+    void operator()(const Field& properties) const {
+        auto& field = static_cast<toolkit::TextField&>(widget);
+        toolkit::placeInWindow(field, rect());
+        field.setFont(systemFont(12, false));
+        field.setAlignment(Qt::AlignCenter);
+        QPalette palette = field.palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        field.setPalette(palette);
+        field.setFrame(true);
+        field.setEchoMode(QLineEdit::Normal);
+        field.setFocusPolicy(Qt::StrongFocus);
+        field.setReadOnly(properties.readOnly);
+        field.setMaximumCharacters(properties.maximumCharacters);
+        field.setMask(QString::fromLatin1(properties.mask));
+        field.setFocusRing(properties.focusRing);
+        field.setAccessibleName(QString::fromUtf8(properties.accessibleName));
+        switch (properties.filter) {
+            case Filter::Decimal:
+                field.KeyDown = decimalKeyFilter;
+                break;
+            case Filter::WholeNumber:
+                field.KeyDown = wholeNumberKeyFilter;
+                break;
+            case Filter::None:
+                break;
+        }
+    }
+
+    void operator()(const Radio& properties) const {
+        auto& radio = static_cast<toolkit::RadioButton&>(widget);
+        toolkit::placeInWindow(radio, rect());
+        radio.setText(caption());
+        radio.setFont(timesFont(14, false));
+        radio.setValue(false);
+        radio.setFocusPolicy(Qt::StrongFocus);
+        setTip(properties.tooltip);
+        radio.Action = [&window = window, handler = properties.action] { (window.*handler)(); };
+    }
+
+    void operator()(const Group&) const {
+        auto& group = static_cast<toolkit::GroupBox&>(widget);
+        toolkit::placeInWindow(group, rect());
+        group.setTitle(caption());
+        group.setFont(systemFont(14, true));
+    }
+
+    void operator()(const Canvas& properties) const {
+        auto& canvas = static_cast<toolkit::Canvas&>(widget);
+        toolkit::placeInWindow(canvas, rect());
+        canvas.MouseEnter = [&window = window, handler = properties.mouseEnter] {
+            (window.*handler)();
+        };
+        canvas.MouseExit = [&window = window, handler = properties.mouseExit] {
+            (window.*handler)();
+        };
+    }
+
+    void operator()(const Line&) const {
+        auto& line = static_cast<toolkit::Line&>(widget);
+        line.setThickness(2);
+        line.setColor(QColor(0, 128, 0));
+        line.setPoints(QPoint(row.left, row.top), QPoint(row.width, row.height));
+    }
+
+    void setTip(const char* tooltip) const {
+        if (tooltip) {
+            widget.setToolTip(QString::fromUtf8(tooltip));
+        }
+    }
+};
 
 }  // namespace
 
@@ -349,69 +378,60 @@ void ControlWnd::Layout() {
 }
 
 void ControlWnd::CreateControls() {
-    for (const ControlRow& row : kControls) {
-        const QString name = QString::fromLatin1(row.name);
-        QWidget* parent =
-            *row.parent ? controls_.value(QString::fromLatin1(row.parent)) : content();
-        QWidget* widget = createControl(row.kind, parent);
-        widget->setObjectName(name);
-        controls_.insert(name, widget);
-        if (name == QLatin1String("titleCANVAS")) {
-            titleCANVAS().setBackdrop(Title550());
+    for (const Row& row : kControls) {
+        const std::size_t index = indexOf(row.control);
+        const Control parent = kParents[index];
+        QWidget* widget = createControl(
+            kKinds[index], parent == Control::window ? content() : controls_[indexOf(parent)]);
+        widget->setObjectName(QString::fromLatin1(kNames[index]));
+        controls_[index] = widget;
+        if (const auto* canvas = std::get_if<Canvas>(&row.properties)) {
+            static_cast<toolkit::Canvas*>(widget)->setBackdrop(canvas->backdrop());
         }
-        applyProperties(*widget, row);
-        attachHandlers(name, *widget);
+        std::visit(KindApplier{*this, *widget, row}, row.properties);
+        const QString caption = QString::fromUtf8(row.caption);
+        if (!caption.isEmpty()) {
+            // Read out on one line; without a name of its own Qt would name a control after
+            // the title of the group box it sits in.
+            widget->setAccessibleName(caption.simplified());
+        }
+        widget->setEnabled(row.enabled);
+        widget->setVisible(row.visible);
     }
     chainTabOrder();
 }
 
-void ControlWnd::attachHandlers(const QString& name, QWidget& control) {
-    if (const MouseDownHandler handler = handlerNamed(kButtonHandlers, name)) {
-        static_cast<toolkit::PushButton&>(control).MouseDown = [this, handler](int x, int y) {
-            return (this->*handler)(x, y);
-        };
+QWidget* ControlWnd::controlNamed(const QString& name) const {
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        if (name == QLatin1String(kNames[i]))
+            return controls_[i];
     }
-    if (const ActionHandler handler = handlerNamed(kRadioHandlers, name)) {
-        static_cast<toolkit::RadioButton&>(control).Action = [this, handler] {
-            (this->*handler)();
-        };
-    }
-    if (const FieldRow* field = rowNamed(kFields, name); field && field->keyDown) {
-        const KeyHandler handler = field->keyDown;
-        static_cast<toolkit::TextField&>(control).KeyDown = [this, handler](const QString& key) {
-            return (this->*handler)(key);
-        };
-    }
-    if (name == QLatin1String("titleCANVAS")) {
-        auto& canvas = static_cast<toolkit::Canvas&>(control);
-        canvas.MouseEnter = [this] { titleCANVAS_MouseEnter(); };
-        canvas.MouseExit = [this] { titleCANVAS_MouseExit(); };
-    }
+    return nullptr;
 }
 
 // Keyboard order follows the tab indices within each parent, group boxes taking their
 // children along at their own place.
 void ControlWnd::chainTabOrder() {
     std::vector<QWidget*> order;
-    std::function<void(const QString&)> visit = [&](const QString& parent) {
-        std::vector<const ControlRow*> children;
-        for (const ControlRow& row : kControls) {
-            if (parent == QLatin1String(row.parent) && row.tab != noTab) {
+    std::function<void(Control)> visit = [&](Control parent) {
+        std::vector<const Row*> children;
+        for (const Row& row : kControls) {
+            if (kParents[indexOf(row.control)] == parent && row.tab != noTab) {
                 children.push_back(&row);
             }
         }
         std::stable_sort(children.begin(), children.end(),
-                         [](const ControlRow* a, const ControlRow* b) { return a->tab < b->tab; });
-        for (const ControlRow* row : children) {
-            QWidget* widget = controls_.value(QString::fromLatin1(row->name));
-            if (row->kind == Kind::GroupBox) {
-                visit(QString::fromLatin1(row->name));
+                         [](const Row* a, const Row* b) { return a->tab < b->tab; });
+        for (const Row* row : children) {
+            QWidget* widget = controls_[indexOf(row->control)];
+            if (kKinds[indexOf(row->control)] == Kind::GroupBox) {
+                visit(row->control);
             } else if (widget->focusPolicy() & Qt::TabFocus) {
                 order.push_back(widget);
             }
         }
     };
-    visit(QString());
+    visit(Control::window);
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
-
+#include <array>
 #include <vector>
 
 #include "Controls.h"
@@ -12,73 +11,87 @@
 
 namespace nestry {
 
-// Every control of the calculator window, with its kind; one accessor of the same name each.
-#define NESTRY_CONTROLWND_CONTROLS(X) \
-    X(PushButton, ClearBtn)           \
-    X(PushButton, helpBtn)            \
-    X(PushButton, computeBtn)         \
-    X(Canvas, titleCANVAS)            \
-    X(Label, copyLabel)               \
-    X(Label, Blabel)                  \
-    X(GroupBox, CHIgroup)             \
-    X(RadioButton, MLRadioButton)     \
-    X(RadioButton, SBRadioButton)     \
-    X(GroupBox, SEMgroup)             \
-    X(RadioButton, ERadioButton)      \
-    X(RadioButton, MRadioButton)      \
-    X(RadioButton, LRadioButton)      \
-    X(Label, Nlabel)                  \
-    X(Label, RCHIlabel)               \
-    X(Label, RDFlabel)                \
-    X(Label, RPlabel)                 \
-    X(TextField, BSfld)               \
-    X(TextField, NSfld)               \
-    X(Label, BSlabel)                 \
-    X(Label, NSlabel)                 \
-    X(Label, RSBCHIlabel)             \
-    X(Label, BCHIlabel)               \
-    X(TextField, BCHIfld)             \
-    X(Label, BDFlabel)                \
-    X(TextField, BDFfld)              \
-    X(Label, BSBCHIlabel)             \
-    X(TextField, BSBCHIfld)           \
-    X(Label, NCHIlabel)               \
-    X(TextField, NCHIfld)             \
-    X(Label, NDFlabel)                \
-    X(TextField, NDFfld)              \
-    X(Label, NSBCHIlabel)             \
-    X(TextField, NSBCHIfld)           \
-    X(Label, NTWLSBlabel)             \
-    X(TextField, NTWLSBfld)           \
-    X(Label, NTWLSNlabel)             \
-    X(TextField, NTWLSNfld)           \
-    X(TextField, RCHIfld)             \
-    X(TextField, RDFfld)              \
-    X(TextField, RSBCHIfld)           \
-    X(TextField, RPfld)               \
-    X(Line, RR1)                      \
-    X(Line, RR2)                      \
-    X(PushButton, NewBtn)             \
-    X(Label, WarnLabel)
+// Every control of the calculator window, in the order it is built (later ones lie above
+// earlier ones): its kind, its name and what it sits in. This list is where a control is
+// declared. It makes the typed accessors and the creation; ControlWnd.cpp gives each control
+// its properties in a table of the same order, which the compiler holds to this list.
+// clang-format off
+#define NESTRY_CONTROLWND_CONTROLS(X)        \
+    X(PushButton,  ClearBtn,      window)    \
+    X(PushButton,  helpBtn,       window)    \
+    X(PushButton,  computeBtn,    window)    \
+    X(Canvas,      titleCANVAS,   window)    \
+    X(Label,       copyLabel,     window)    \
+    X(Label,       Blabel,        window)    \
+    X(GroupBox,    CHIgroup,      window)    \
+    X(RadioButton, MLRadioButton, CHIgroup)  \
+    X(RadioButton, SBRadioButton, CHIgroup)  \
+    X(GroupBox,    SEMgroup,      CHIgroup)  \
+    X(RadioButton, ERadioButton,  SEMgroup)  \
+    X(RadioButton, MRadioButton,  SEMgroup)  \
+    X(RadioButton, LRadioButton,  SEMgroup)  \
+    X(Label,       Nlabel,        window)    \
+    X(Label,       RCHIlabel,     window)    \
+    X(Label,       RDFlabel,      window)    \
+    X(Label,       RPlabel,       window)    \
+    X(TextField,   BSfld,         window)    \
+    X(TextField,   NSfld,         window)    \
+    X(Label,       BSlabel,       window)    \
+    X(Label,       NSlabel,       window)    \
+    X(Label,       RSBCHIlabel,   window)    \
+    X(Label,       BCHIlabel,     window)    \
+    X(TextField,   BCHIfld,       window)    \
+    X(Label,       BDFlabel,      window)    \
+    X(TextField,   BDFfld,        window)    \
+    X(Label,       BSBCHIlabel,   window)    \
+    X(TextField,   BSBCHIfld,     window)    \
+    X(Label,       NCHIlabel,     window)    \
+    X(TextField,   NCHIfld,       window)    \
+    X(Label,       NDFlabel,      window)    \
+    X(TextField,   NDFfld,        window)    \
+    X(Label,       NSBCHIlabel,   window)    \
+    X(TextField,   NSBCHIfld,     window)    \
+    X(Label,       NTWLSBlabel,   window)    \
+    X(TextField,   NTWLSBfld,     window)    \
+    X(Label,       NTWLSNlabel,   window)    \
+    X(TextField,   NTWLSNfld,     window)    \
+    X(TextField,   RCHIfld,       window)    \
+    X(TextField,   RDFfld,        window)    \
+    X(TextField,   RSBCHIfld,     window)    \
+    X(TextField,   RPfld,         window)    \
+    X(Line,        RR1,           window)    \
+    X(Line,        RR2,           window)    \
+    X(PushButton,  NewBtn,        window)    \
+    X(Label,       WarnLabel,     window)
+// clang-format on
 
 // The calculator window: test choice, the baseline and nested entry columns, the results.
 class ControlWnd : public MenuBar1Window {
   public:
     ControlWnd();
 
-#define NESTRY_CONTROL_ACCESSOR(Kind, name)                   \
-    toolkit::Kind& name() const {                             \
-        return control<toolkit::Kind>(QStringLiteral(#name)); \
+    // The controls by their place in the list; window stands for the window as a parent.
+    enum class Control {
+#define NESTRY_CONTROL_ID(Kind, name, parent) name,
+        NESTRY_CONTROLWND_CONTROLS(NESTRY_CONTROL_ID)
+#undef NESTRY_CONTROL_ID
+            window
+    };
+    static constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::window);
+
+    // Each accessor's kind is the one its control was made of, from the same list.
+#define NESTRY_CONTROL_ACCESSOR(Kind, name, parent)                                      \
+    toolkit::Kind& name() const {                                                        \
+        return *static_cast<toolkit::Kind*>(controls_[static_cast<int>(Control::name)]); \
     }
     NESTRY_CONTROLWND_CONTROLS(NESTRY_CONTROL_ACCESSOR)
 #undef NESTRY_CONTROL_ACCESSOR
 
     // A control by name, or nullptr.
-    QWidget* controlNamed(const QString& name) const {
-        return controls_.value(name);
-    }
+    QWidget* controlNamed(const QString& name) const;
 
-    // Control events.
+    // Control events. The key handlers of the text fields are the two key filters, bound by
+    // the fields' filter column.
     bool ClearBtn_MouseDown(int x, int y);
     bool helpBtn_MouseDown(int x, int y);
     bool computeBtn_MouseDown(int x, int y);
@@ -90,19 +103,6 @@ class ControlWnd : public MenuBar1Window {
     void ERadioButton_Action();
     void MRadioButton_Action();
     void LRadioButton_Action();
-    bool BCHIfld_KeyDown(const QString& key);
-    bool BDFfld_KeyDown(const QString& key);
-    bool BSBCHIfld_KeyDown(const QString& key);
-    bool NTWLSBfld_KeyDown(const QString& key);
-    bool BSfld_KeyDown(const QString& key);
-    bool NCHIfld_KeyDown(const QString& key);
-    bool NDFfld_KeyDown(const QString& key);
-    bool NSBCHIfld_KeyDown(const QString& key);
-    bool NTWLSNfld_KeyDown(const QString& key);
-    bool NSfld_KeyDown(const QString& key);
-    bool RCHIfld_KeyDown(const QString& key);
-    bool RSBCHIfld_KeyDown(const QString& key);
-    bool RPfld_KeyDown(const QString& key);
 
     // Menu commands.
     bool FileQuit_Action();
@@ -113,7 +113,6 @@ class ControlWnd : public MenuBar1Window {
     void Layout();
     void CreateControls();
     void AddMenuHandlers();
-    void attachHandlers(const QString& name, QWidget& control);
     void chainTabOrder();
 
     // Groups of controls the commands show, hide and empty together.
@@ -136,12 +135,7 @@ class ControlWnd : public MenuBar1Window {
     DiffInputs request() const;
     toolkit::TextField& entryField(DiffField field) const;
 
-    template <class T>
-    T& control(const QString& name) const {
-        return *static_cast<T*>(controls_.value(name));
-    }
-
-    QHash<QString, QWidget*> controls_;
+    std::array<QWidget*, kControlCount> controls_{};
 };
 
 }  // namespace nestry
