@@ -11,6 +11,7 @@
 #include "KeyFilters.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
+#include "Version.h"
 #include "Windows.h"
 #include "helpWnd.h"
 
@@ -111,8 +112,6 @@ constexpr int noTab = -1;
 constexpr bool entry = false;
 constexpr bool output = true;
 
-constexpr char kCredit[] = "Nestry 2.0 \u2014 written by the Nestry developers";
-
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kResultGreen{64, 128, 0};
 constexpr LabelLook kCreditLook{Qt::AlignHCenter, 11, false, {0, 109, 0}, false};
@@ -143,7 +142,7 @@ constexpr Row kControls[] = {
     {C::helpBtn,        550, 469,  90,  35, "Info",                      shown,  enabled,    5, Button{&W::helpBtn_MouseDown}},
     {C::computeBtn,      40, 470,  90,  35, "Calculate",                 shown,  enabled,   14, Button{&W::computeBtn_MouseDown}},
     {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit}},
-    {C::copyLabel,      209,  49, 285,  20, kCredit,                     hidden, enabled,   16, kCreditLook},
+    {C::copyLabel,      209,  49, 285,  20, kCredit.data(),              hidden, enabled,   16, kCreditLook},
     {C::Blabel,          60, 229, 171,  20, "Baseline Model",            hidden, enabled,   18, kColumnHead},
     {C::CHIgroup,        60, 100, 548, 100, "Chi-Square",                shown,  enabled,   17, Group{}},
     {C::MLRadioButton,   80, 130, 160,  20, "ML Goodness-of-fit",        shown,  enabled,    1, Radio{&W::MLRadioButton_Action, kMLTip}},

@@ -395,7 +395,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return kAllAccepted;
     }
     if (std::find(args.begin(), args.end(), "--version") != args.end()) {
-        out << "nestry-cli " << kShortVersion << '\n';
+        out << "nestry-cli " << kVersion << '\n';
         return kAllAccepted;
     }
     try {

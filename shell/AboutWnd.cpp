@@ -4,15 +4,10 @@
 #include "ControlWnd.h"
 #include "Fonts.h"
 #include "Pictures.h"
+#include "Version.h"
 #include "Windows.h"
 
 namespace nestry {
-
-namespace {
-
-constexpr char kNotice[] = "Copyright \u00a9 2026 the Nestry developers";
-
-}  // namespace
 
 AboutWnd::AboutWnd() {
     Layout();
@@ -48,7 +43,7 @@ void AboutWnd::CreateControls() {
     StaticText2_ = new toolkit::Label(content());
     StaticText2_->setObjectName("StaticText2");
     toolkit::placeInWindow(*StaticText2_, QRect(75, 207, 257, 15));
-    StaticText2_->setCaption(QString::fromUtf8(kNotice));
+    StaticText2_->setCaption(QString::fromUtf8(kNotice.data(), kNotice.size()));
     StaticText2_->setCaptionFont(systemFont(8, false));
     QPalette palette = StaticText2_->palette();
     palette.setColor(QPalette::WindowText, QColor(16, 127, 64));

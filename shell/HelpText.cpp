@@ -1,5 +1,6 @@
 #include <QStringList>
 
+#include "Version.h"
 #include "helpWnd.h"
 
 namespace nestry {
@@ -49,17 +50,14 @@ QString helpText() {
         "372-398. https://doi.org/10.1080/10705511.2012.687671",
 
         "----------------------------------------------------------------",
-
-        "Nestry 2.0, copyright \u00a9 2026 the Nestry developers. Nestry may be copied and "
-        "given to others free of charge, unchanged. When you report results obtained with it, "
-        "please cite it as: Nestry 2.0, a calculator for chi-square difference tests of "
-        "nested models. The program is provided as is, without warranty of any kind; the "
-        "authors are not liable for any damage arising from its use.",
     };
     QStringList paragraphs;
     for (const char* paragraph : kParagraphs) {
         paragraphs << QString::fromUtf8(paragraph);
     }
+    // The closing notice: the version line and the terms, as the package states them too.
+    paragraphs << QString::fromUtf8(kLongVersion.data(), kLongVersion.size()) + ". " +
+                      QString::fromUtf8(kTerms.data(), kTerms.size());
     return paragraphs.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n");
 }
 

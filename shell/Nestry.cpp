@@ -16,7 +16,9 @@ Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
     PackageInfo = QString::fromUtf8(kProductName.data(), kProductName.size());
     setApplicationName(PackageInfo);
     setApplicationVersion(ShortVersion);
-    setDesktopFileName(QStringLiteral("nestry"));
+    // The launcher entry, the metainfo and the icon bear the same id; a Wayland compositor
+    // finds the entry through it.
+    setDesktopFileName(QString::fromUtf8(kApplicationId.data(), kApplicationId.size()));
     setMenuBar(new MenuBar1());
 }
 

@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(Cli, UsageErrorsExitTwo) {
 }
 
 TEST(Cli, HelpAndVersion) {
-    EXPECT_EQ(run({"--version"}).out, "nestry-cli 2.0\n");
+    EXPECT_EQ(run({"--version"}).out, "nestry-cli " + std::string(nestry::kVersion) + "\n");
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--csv FILE"), std::string::npos);
