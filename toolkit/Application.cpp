@@ -97,7 +97,7 @@ QString resourceFolder() {
         return explicitResourceFolder();
     }
     const QDir appDir(QCoreApplication::applicationDirPath());
-    for (const char* candidate : {"resources", "../share/nestry"}) {
+    for (const char* candidate : {"resources", NESTRY_INSTALLED_RESOURCES}) {
         if (QFileInfo(appDir.filePath(candidate)).isDir()) {
             return QDir::cleanPath(appDir.filePath(candidate));
         }

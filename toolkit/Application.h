@@ -61,8 +61,8 @@ void setBeepObserver(std::function<void()> observer);
 // none. On a high-DPI screen "<name>@2x.png" is preferred where it exists.
 QPixmap pictureFromResources(const QString& fileName);
 
-// The resource folder: "resources" beside the executable in the build tree, or
-// "../share/nestry" after installation, unless set explicitly.
+// The resource folder: "resources" beside the executable in the build tree, or the data
+// folder relative to the installed executable ("../share/nestry"), unless set explicitly.
 QString resourceFolder();
 void setResourceFolder(const QString& folder);
 
