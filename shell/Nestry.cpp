@@ -16,9 +16,11 @@ Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
     PackageInfo = QString::fromUtf8(kProductName.data(), kProductName.size());
     setApplicationName(PackageInfo);
     setApplicationVersion(ShortVersion);
-    // The launcher entry, the metainfo and the icon bear the same id; a Wayland compositor
-    // finds the entry through it.
-    setDesktopFileName(QString::fromUtf8(kApplicationId.data(), kApplicationId.size()));
+    // The desktop file, the metainfo and the icon bear the same id: a Wayland compositor finds
+    // the launcher entry through it, an X11 window manager shows the icon set here.
+    const QString id = QString::fromUtf8(kApplicationId.data(), kApplicationId.size());
+    setDesktopFileName(id);
+    setWindowIcon(toolkit::iconFromResources(id));
     setMenuBar(new MenuBar1());
 }
 

@@ -122,4 +122,18 @@ QPixmap pictureFromResources(const QString& fileName) {
     return QPixmap(folder.filePath(fileName));
 }
 
+QIcon iconFromResources(const QString& name) {
+    // The icon theme's folders lie beside the resource folder, both in the build tree and
+    // once installed ("share/nestry" and "share/icons").
+    const QDir hicolor(resourceFolder() + "/../icons/hicolor");
+    QIcon icon;
+    for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString file = hicolor.filePath(size + "/apps/" + name + ".png");
+        if (QFileInfo::exists(file)) {
+            icon.addFile(file);
+        }
+    }
+    return icon;
+}
+
 }  // namespace nestry::toolkit

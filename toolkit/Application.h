@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <functional>
@@ -60,6 +61,10 @@ void setBeepObserver(std::function<void()> observer);
 // A picture by file name from the application's resource folder; a null pixmap when there is
 // none. On a high-DPI screen "<name>@2x.png" is preferred where it exists.
 QPixmap pictureFromResources(const QString& fileName);
+
+// The program's icon from the hicolor icon theme beside the resource folder, with every size
+// found there; a null icon when there is none.
+QIcon iconFromResources(const QString& name);
 
 // The resource folder: "resources" beside the executable in the build tree, or the data
 // folder relative to the installed executable ("../share/nestry"), unless set explicitly.
