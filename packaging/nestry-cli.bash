@@ -1,0 +1,31 @@
+# bash completion for nestry-cli
+_nestry_cli() {
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        --test)
+            COMPREPLY=($(compgen -W 'ml sb' -- "$cur"))
+            return
+            ;;
+        --program)
+            COMPREPLY=($(compgen -W 'eqs mplus lisrel' -- "$cur"))
+            return
+            ;;
+        --csv)
+            _filedir csv
+            return
+            ;;
+        --baseline-* | --nested-* | --help | -h | --version)
+            return # a number, or nothing more
+            ;;
+    esac
+    $split && return
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--test --program --baseline-chisq --baseline-df
+            --nested-chisq --nested-df --baseline-sb --nested-sb --baseline-ntwls
+            --nested-ntwls --json --csv --help --version' -- "$cur"))
+    fi
+} &&
+    complete -F _nestry_cli nestry-cli
