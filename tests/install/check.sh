@@ -246,7 +246,6 @@ check_package() {
 
 check_hardening() {
     dpkg-deb -x "$deb" "$scratch/unpacked"
-    local fortified_anywhere=0
     for program in nestry nestry-cli; do
         local binary=$scratch/unpacked/usr/bin/$program
         local headers dynamic imports
@@ -258,17 +257,22 @@ check_hardening() {
         grep -q 'GNU_RELRO' <<<"$headers" || fail "$program has no RELRO segment"
         grep -qE '\(FLAGS\).*BIND_NOW' <<<"$dynamic" || fail "$program is not bound at load (BIND_NOW)"
         grep -qx '__stack_chk_fail' <<<"$imports" || fail "$program has no stack protector"
-        # Formatted output is always routed to its checked variant when fortified; copies of
-        # sizes unknown at compile time stay plain memcpy and the like.
+        # Fortified, formatted output always goes to its checked variant. Copies whose size
+        # is known only at run time stay plain memcpy and the like, fortified or not.
         local plain_printf
         plain_printf=$(grep -xE 'v?(f|s|sn|d|as)?printf' <<<"$imports" || true)
         [ -z "$plain_printf" ] || fail "$program calls unfortified" $plain_printf
         local checked
         checked=$(grep -E '^__.+_chk$' <<<"$imports" | grep -vx '__stack_chk_fail' || true)
         echo "$program: fortified calls:" ${checked:-none}
-        [ -z "$checked" ] || fortified_anywhere=1
     done
-    [ $fortified_anywhere -eq 1 ] || fail "no fortified call in the package (_FORTIFY_SOURCE?)"
+    # Whether a call can be fortified depends on the code; that the build asks for it does
+    # not: every compile is optimised and fortified.
+    local unfortified
+    unfortified=$(grep '"command"' "$NESTRY_BUILD/compile_commands.json" |
+        grep -vE -- '-O[1-3s]? .*-D_FORTIFY_SOURCE=2|-D_FORTIFY_SOURCE=2 .*-O[1-3s]? ' |
+        grep -oE -- '-o [^ ]+' || true)
+    [ -z "$unfortified" ] || fail "compiled without optimisation or fortification:" $unfortified
 }
 
 # The packaged configuration needs no test framework: with GoogleTest ruled out it still
