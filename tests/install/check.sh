@@ -7,7 +7,7 @@ root=$NESTRY_ROOT                 # DESTDIR of the install
 prefix=$root$NESTRY_PREFIX        # the installed tree
 id=$NESTRY_APP_ID
 cli=$prefix/bin/nestry-cli
-deb=$NESTRY_PACKAGE_DIR/nestry_${NESTRY_VERSION}_amd64.deb
+deb=$NESTRY_PACKAGE_DIR/nestry_${NESTRY_VERSION}_$(dpkg --print-architecture).deb
 icon_sizes=(16 24 32 48 64 128 256 512)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
