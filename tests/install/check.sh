@@ -197,6 +197,10 @@ check_version() {
 check_pictures() {
     local wanted=(share/nestry/ChiSquare250.png share/nestry/Title550.png
         "share/icons/hicolor/48x48/apps/$id.png")
+    if ! strace -o /dev/null true 2>/dev/null; then
+        echo "SKIP: strace cannot trace processes here (ptrace is not allowed)"
+        exit 77
+    fi
     strace -f -qq -e trace=openat -e status=successful -o "$scratch/trace" \
         "$prefix/bin/nestry" 2>/dev/null &
     local tracer=$! found=0 program
