@@ -3,8 +3,7 @@
 #include "Application.h"
 #include "ControlWnd.h"
 #include "DiffResults.h"
-#include "Windows.h"
-#include "helpWnd.h"
+#include "WindowSwitch.h"
 
 // What the calculator's controls do: the choice of test and program, Calculate, Clear All,
 // New, the entry keys and the hover over the title. The controls are the whole state: each
@@ -280,7 +279,7 @@ bool ControlWnd::NewBtn_MouseDown(int, int) {
 // --- Info and title hover ----------------------------------------------------------------
 
 bool ControlWnd::helpBtn_MouseDown(int, int) {
-    windows::helpWnd().Show();
+    windowSwitch().helpWnd().Show();
     return false;
 }
 

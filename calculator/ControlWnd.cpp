@@ -5,15 +5,13 @@
 #include <variant>
 #include <vector>
 
-#include "AboutWnd.h"
 #include "Application.h"
 #include "Fonts.h"
 #include "KeyFilters.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "Windows.h"
-#include "helpWnd.h"
+#include "WindowSwitch.h"
 
 namespace nestry {
 
@@ -451,12 +449,12 @@ bool ControlWnd::FileQuit_Action() {
 }
 
 bool ControlWnd::InfoItem_Action() {
-    windows::helpWnd().Show();
+    windowSwitch().helpWnd().Show();
     return true;
 }
 
 bool ControlWnd::AboutItem_Action() {
-    windows::AboutWnd().Show();
+    windowSwitch().AboutWnd().Show();
     return true;
 }
 

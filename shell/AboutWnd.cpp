@@ -1,11 +1,10 @@
 #include "AboutWnd.h"
 
 #include "Application.h"
-#include "ControlWnd.h"
 #include "Fonts.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "Windows.h"
+#include "WindowSwitch.h"
 
 namespace nestry {
 
@@ -34,7 +33,7 @@ void AboutWnd::Layout() {
     // it handed over, it still brings up the calculator, or the program would run on unseen.
     Close = [] {
         if (!toolkit::Application::instance()->isQuitting()) {
-            windows::ControlWnd().Show();
+            windowSwitch().ControlWnd().Show();
         }
     };
 }
@@ -64,8 +63,8 @@ void AboutWnd::CreateControls() {
 }
 
 void AboutWnd::dismiss() {
-    windows::AboutWnd().Hide();
-    windows::ControlWnd().Show();
+    windowSwitch().AboutWnd().Hide();
+    windowSwitch().ControlWnd().Show();
 }
 
 void AboutWnd::Timer1_Action() {

@@ -6,16 +6,8 @@
 namespace nestry {
 
 Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
-    MajorVersion = kMajorVersion;
-    MinorVersion = kMinorVersion;
-    BugVersion = kBugVersion;
-    NonReleaseVersion = kNonReleaseVersion;
-    StageCode = kStageCode;
-    ShortVersion = QString::fromUtf8(kShortVersion.data(), kShortVersion.size());
-    LongVersion = QString::fromUtf8(kLongVersion.data(), kLongVersion.size());
-    PackageInfo = QString::fromUtf8(kProductName.data(), kProductName.size());
-    setApplicationName(PackageInfo);
-    setApplicationVersion(ShortVersion);
+    setApplicationName(QString::fromUtf8(kProductName.data(), kProductName.size()));
+    setApplicationVersion(QString::fromUtf8(kShortVersion.data(), kShortVersion.size()));
     // The desktop file, the metainfo and the icon bear the same id: a Wayland compositor finds
     // the launcher entry through it, an X11 window manager shows the icon set here.
     const QString id = QString::fromUtf8(kApplicationId.data(), kApplicationId.size());

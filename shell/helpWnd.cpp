@@ -2,9 +2,8 @@
 
 #include <QApplication>
 
-#include "ControlWnd.h"
 #include "Fonts.h"
-#include "Windows.h"
+#include "WindowSwitch.h"
 
 namespace nestry {
 
@@ -62,7 +61,7 @@ void helpWnd::AddMenuHandlers() {
 }
 
 bool helpWnd::ControlItem_Action() {
-    windows::ControlWnd().Show();
+    windowSwitch().ControlWnd().Show();
     return true;
 }
 

@@ -15,22 +15,14 @@ class MenuBar;
 // Switches on high-DPI support; must run before the application object exists.
 void enableHighDpi();
 
-// The program's application object: version data, the application-wide menu bar, quitting.
+// The program's application object: the application-wide menu bar and quitting. Its name and
+// version are QApplication's own.
 class Application : public QApplication {
   public:
     Application(int& argc, char** argv);
     ~Application() override;
 
     static Application* instance();
-
-    int MajorVersion = 0;
-    int MinorVersion = 0;
-    int BugVersion = 0;
-    int NonReleaseVersion = 0;
-    int StageCode = 0;
-    QString ShortVersion;
-    QString LongVersion;
-    QString PackageInfo;
 
     void setMenuBar(MenuBar* bar);  // takes ownership
     MenuBar* menuBar() const { return menuBar_; }
