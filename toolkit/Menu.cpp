@@ -54,6 +54,27 @@ bool allows(const EditorState& state, EditCommand command) {
     return false;
 }
 
+// The platform's keys for a command. The Delete key belongs to the focused control, whose key
+// filter refuses it, so the Delete item takes none.
+std::optional<QKeySequence::StandardKey> standardKey(EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo:
+            return QKeySequence::Undo;
+        case EditCommand::Cut:
+            return QKeySequence::Cut;
+        case EditCommand::Copy:
+            return QKeySequence::Copy;
+        case EditCommand::Paste:
+            return QKeySequence::Paste;
+        case EditCommand::SelectAll:
+            return QKeySequence::SelectAll;
+        case EditCommand::Delete:
+        case EditCommand::None:
+            break;
+    }
+    return std::nullopt;
+}
+
 bool canRun(EditCommand command) {
     const auto state = editorState(QApplication::focusWidget());
     return state && allows(*state, command);
@@ -180,11 +201,28 @@ void MenuItem::setItemText(const QString& text) {
 }
 
 void MenuItem::setCommandKey(const QString& keys) {
-    setShortcut(QKeySequence(keys, QKeySequence::PortableText));
+    commandKey_ = QKeySequence(keys, QKeySequence::PortableText);
+    updateShortcuts();
 }
 
 QString MenuItem::commandKey() const {
-    return shortcut().toString(QKeySequence::PortableText);
+    return commandKey_.toString(QKeySequence::PortableText);
+}
+
+// The command key first, then whatever other keys the platform has for the item's editing
+// command (Shift+Insert pastes, for one).
+void MenuItem::updateShortcuts() {
+    QList<QKeySequence> keys;
+    if (!commandKey_.isEmpty()) {
+        keys << commandKey_;
+    }
+    if (const auto standard = standardKey(editCommand_)) {
+        for (const QKeySequence& key : QKeySequence::keyBindings(*standard)) {
+            if (!keys.contains(key))
+                keys << key;
+        }
+    }
+    setShortcuts(keys);
 }
 
 void MenuItem::setAutoEnable(bool on) {
@@ -198,6 +236,7 @@ void MenuItem::setEditCommand(EditCommand command) {
     if (!tracked && command != EditCommand::None) {
         EditItems::instance().add(this);
     }
+    updateShortcuts();
     updateEnabled();
 }
 

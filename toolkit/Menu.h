@@ -31,8 +31,9 @@ class MenuItem : public QAction {
     void setAutoEnable(bool on);
     bool autoEnable() const { return autoEnable_; }
 
-    // Makes the item a standard editing command on the focused text control. It acts only as
-    // that control allows: a read-only field can be copied from and selected, nothing more.
+    // Makes the item a standard editing command on the focused text control, answering the
+    // platform's keys for it besides its command key. It acts only as that control allows: a
+    // read-only field can be copied from and selected, nothing more.
     void setEditCommand(EditCommand command);
     EditCommand editCommand() const { return editCommand_; }
 
@@ -53,10 +54,12 @@ class MenuItem : public QAction {
 
   private:
     void choose();
+    void updateShortcuts();
 
     std::vector<MenuItem*> items_;
     std::function<bool()> handler_;
     QString itemText_;
+    QKeySequence commandKey_;
     bool autoEnable_ = true;
     EditCommand editCommand_ = EditCommand::None;
 };

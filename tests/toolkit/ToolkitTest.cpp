@@ -296,6 +296,11 @@ class ToolkitTest : public QObject {
         }
         window->installMenuBar(bar);
         QCOMPARE(bar->find("Other")->isEnabled(), false);  // nothing serves it
+        // An editing item answers the platform's keys for its command after its own.
+        bar->find("Paste")->setCommandKey(QStringLiteral("Ctrl+V"));
+        QCOMPARE(bar->find("Paste")->commandKey(), QStringLiteral("Ctrl+V"));
+        for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Paste))
+            QVERIFY(bar->find("Paste")->shortcuts().contains(key));
         QCOMPARE(bar->find("FileQuit")->isEnabled(), true);
 
         int others = 0;
