@@ -54,9 +54,7 @@ TEST(ComputeResults, MaximumLikelihoodDifference) {
         {"huge difference",
          values(1000, 10, 3000, 11),
          {"2000.000", "1", "", "", "", ".0001", false}},
-        {"series overflow band",
-         values(0, 1, 1450, 2),
-         {"1450.000", "1", "", "", "", ".0001", false}},
+        {"subnormal tail", values(0, 1, 1450, 2), {"1450.000", "1", "", "", "", ".0001", false}},
     };
     for (const Case& c : cases) {
         const DiffResults r = computeResults(TestType::ML, SemProgram::EQS, c.in);
