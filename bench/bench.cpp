@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/math/special_functions/gamma.hpp>
+#include <cstdint>
+#include <string>
 
 #include "DiffResults.h"
 #include "ProbModule.h"
@@ -38,25 +40,54 @@ void BM_boost_gamma_q(benchmark::State& state) {
 }
 BENCHMARK(BM_boost_gamma_q)->Apply(statistics);
 
+// Probabilities that once took long or never ended, and the slowest found now: a scan of df 1
+// to 2^63-1 and statistics from 1e-320 to 1e308 peaks just below the mean for df just under
+// 10000, where gamma_q still serves.
+struct Hard {
+    const char* name;
+    double x;
+    std::int64_t df;
+};
+constexpr Hard kHard[] = {
+    {"slowest found: 9234.379 on 9330 df", 9234.3788726274415, 9330},
+    {"near the mean on 10000 df", 10000.0, 10000},
+    {"near the mean on 2^63-1 df", 9223372036854775807.0, INT64_MAX},
+    {"-(2^53+5e9) on 2^53 df, once 11 s", -(0x1p53 + 5e9), std::int64_t{1} << 53},
+    {"2e15 on 2e15 df, once 0.5 s", 2e15, 2000000000000000},
+    {"1e7 on 1e6 df, once 150 us", 1e7, 1000000},
+};
+
+void BM_x2prob_hard(benchmark::State& state, Hard hard) {
+    double x = hard.x;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(nestry::ProbModule::x2prob(x, hard.df));
+    }
+}
+
 // One press of Calculate without the window: check, compute, format.
-void BM_request(benchmark::State& state) {
-    nestry::DiffInputs inputs;
-    inputs.test = nestry::TestType::SB;
-    inputs.program = nestry::SemProgram::LISREL;
-    inputs.BCHI = "100";
-    inputs.BDF = "50";
-    inputs.NCHI = "130";
-    inputs.NDF = "55";
-    inputs.BSBCHI = "80";
-    inputs.NSBCHI = "100";
-    inputs.NTWLSB = "105";
-    inputs.NTWLSN = "138";
+void BM_request(benchmark::State& state, nestry::DiffInputs inputs) {
     for (auto _ : state) {
         const nestry::DiffCheck check = nestry::checkInputs(inputs);
         benchmark::DoNotOptimize(nestry::computeResults(inputs.test, inputs.program, check.values));
     }
 }
-BENCHMARK(BM_request);
+BENCHMARK_CAPTURE(BM_request, lisrel_example,
+                  nestry::DiffInputs{nestry::TestType::SB, nestry::SemProgram::LISREL, "100", "50",
+                                     "130", "55", "80", "100", "105", "138"});
+// The SB request whose df difference is 2^63-1 and whose scaled difference lies just below
+// minus the df: it once never ended.
+BENCHMARK_CAPTURE(BM_request, huge_scaled_difference,
+                  nestry::DiffInputs{nestry::TestType::SB, nestry::SemProgram::EQS, "0", "0", "1",
+                                     "9223372036854775807", "1", "-9223372036854800000", "", ""});
+
+const bool kHardRegistered = [] {
+    for (const Hard& hard : kHard) {
+        benchmark::RegisterBenchmark((std::string("BM_x2prob_hard/") + hard.name).c_str(),
+                                     BM_x2prob_hard, hard);
+    }
+    return true;
+}();
 
 }  // namespace
 

@@ -1,25 +1,12 @@
-#include "Cli.h"
-#include "Version.h"
-
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "RunCli.h"
+#include "Version.h"
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = nestry::cli::run(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using nestry::cli::test::Outcome;
+using nestry::cli::test::run;
 
 const std::vector<std::string> kEqsExample = {"--test",           "sb",  "--program",      "eqs",
                                               "--baseline-chisq", "100", "--baseline-sb",  "80",
