@@ -21,12 +21,18 @@ std::string formatMask(double value, std::string_view mask) {
         point == std::string_view::npos ? std::string_view{} : mask.substr(point + 1);
     const std::size_t minIntegerDigits = std::count(integerMask.begin(), integerMask.end(), '0');
     const std::size_t minFractionDigits = std::count(fractionMask.begin(), fractionMask.end(), '0');
-    const int places = static_cast<int>(fractionMask.size());
+    // A double's exact binary value ends by the 1074th place; any places beyond are zeros,
+    // added below where the mask asks for them.
+    constexpr std::size_t kMaxPlaces = 1074;
+    const int places = static_cast<int>(std::min(fractionMask.size(), kMaxPlaces));
 
-    // Largest finite double in fixed notation: 309 integer digits plus point and fraction.
-    char buffer[400];
+    // Room for the largest double with the most places: 309 digits, the point, 1074 places.
+    char buffer[309 + 1 + kMaxPlaces];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                       std::chars_format::fixed, places);
+    if (result.ec != std::errc{}) {
+        return "NaN";  // the room above rules this out; should it fail, show no unwritten bytes
+    }
     std::string_view rounded(buffer, static_cast<std::size_t>(result.ptr - buffer));
 
     const std::size_t roundedPoint = rounded.find('.');
@@ -56,6 +62,9 @@ std::string formatMask(double value, std::string_view mask) {
     if (!fraction.empty()) {
         text += '.';
         text += fraction;
+        if (fraction.size() < minFractionDigits) {
+            text.append(minFractionDigits - fraction.size(), '0');
+        }
     }
     if (text.empty()) {
         return std::string(1, '0');

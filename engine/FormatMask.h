@@ -13,7 +13,8 @@ namespace nestry {
 // before the point unless the mask has a '0' there; trailing '#' fraction digits that are zero
 // are dropped, and so is a point with no digit after it. A negative value gets a leading minus
 // unless it rounds to zero. Infinities show as "Inf" and "-Inf", not-a-number as "NaN".
-// A value that would leave nothing at all to show reads "0".
+// A value that would leave nothing at all to show reads "0". Any mask is safe: past a double's
+// last binary place (the 1074th) only zeros follow, and a character other than '0' counts as '#'.
 std::string formatMask(double value, std::string_view mask);
 
 }  // namespace nestry

@@ -112,4 +112,46 @@ TEST(FormatMask, ShowsEveryDigitOfTheLargestDouble) {
     EXPECT_EQ(text.substr(text.size() - 4), ".000");
 }
 
+// Masks far wider than the engine's own: every digit of the exact binary value is there, and
+// beyond the last one only zeros.
+TEST(FormatMask, AnyMaskIsSafe) {
+    const std::string max = formatMask(std::numeric_limits<double>::max(), "#");
+    ASSERT_EQ(max.size(), 309u);
+    const std::string hundredZeros(100, '0');
+    struct WideCase {
+        double value;
+        std::string mask;
+        std::string text;
+    };
+    const WideCase cases[] = {
+        {std::numeric_limits<double>::max(), "#." + hundredZeros, max + "." + hundredZeros},
+        {std::numeric_limits<double>::max(), "." + std::string(2000, '#'), max},
+        {-std::numeric_limits<double>::max(), "#.#", "-" + max},
+        {0.1, "." + std::string(1100, '#'),
+         ".1000000000000000055511151231257827021181583404541015625"},
+        {0.1, "." + std::string(60, '0'),
+         ".100000000000000005551115123125782702118158340454101562500000"},
+        {0.5, "#." + std::string(1500, '0'), "." + ("5" + std::string(1499, '0'))},
+        {5e-324, "." + std::string(1074, '#'),
+         "." + std::string(323, '0') +
+             "4940656458412465441765687928682213723650598026143247644255856825006755072702087518652"
+             "9983636163599237979656469544571773092665671035593979639877479601078187812630071319031"
+             "1404527845817167848982103688718636056998730723050006387409153564984387312473397273169"
+             "6151400317153853980741262385655911710266585566867681870395603106249319452715914924553"
+             "2930545654440112748012970999954193198940908041656332452475714786901472678015935523861"
+             "1550134803526493472019379026810710749170333222684475333572083243193609238289345836806"
+             "0106011506169809753078342277318329247904982524730776375927247874656084778203734469699"
+             "5336470179726777175851256605511991315048911014510378627381672509558373897335989936648"
+             "09941164205702637090279242767544565229087538682506419718265533447265625"},
+        {5e-324, "." + std::string(1075, '#'), formatMask(5e-324, "." + std::string(1074, '#'))},
+        {1.5, "", "2"},
+        {1234.5, "abc", "1234"},
+        {2.5, "..#", "2.5"},  // the second point is a fraction place
+    };
+    for (const WideCase& c : cases) {
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text)
+            << c.value << " under a mask of " << c.mask.size();
+    }
+}
+
 }  // namespace
