@@ -1,45 +1,184 @@
 #include "Csv.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace nestry::cli {
 
-bool CsvReader::next(std::vector<std::string>& fields) {
-    fields.clear();
-    if (in_.peek() == std::char_traits<char>::eof()) {
-        return false;
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool isLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// A character that ends an unquoted field or has no place in one.
+bool isSpecial(char c) {
+    return c == ',' || c == '"' || isLineEnd(c);
+}
+
+// The next field slot of a record, reusing the strings of the previous one.
+std::string& nextSlot(std::vector<std::string>& fields, std::size_t& count) {
+    if (count == fields.size()) {
+        fields.emplace_back();
     }
-    std::string field;
-    bool quoted = false;
-    char c = 0;
-    while (in_.get(c)) {
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (in_.peek() == '"') {
-                in_.get(c);
-                field += '"';
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n') {
-            break;
-        } else if (c == '\r' && in_.peek() == '\n') {
-            in_.get(c);
-            break;
-        } else {
-            field += c;
+    std::string& field = fields[count++];
+    field.clear();
+    return field;
+}
+
+}  // namespace
+
+bool CsvReader::fill(std::size_t at) {
+    while (at >= buffer_.size()) {
+        if (end_) {
+            return false;
+        }
+        const std::size_t old = buffer_.size();
+        buffer_.resize(old + kChunk);
+        in_.read(buffer_.data() + old, static_cast<std::streamsize>(kChunk));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        buffer_.resize(old + got);
+        if (got < kChunk) {  // read() stops short only at the end or on an error
+            end_ = true;
+            failed_ = in_.bad();
         }
     }
-    fields.push_back(std::move(field));
     return true;
 }
 
+std::size_t CsvReader::afterLineEnd(std::size_t at) {
+    return buffer_[at] == '\r' && available(at + 1) && buffer_[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+void CsvReader::skipLine() {
+    while (available(pos_)) {
+        for (std::size_t i = pos_; i < buffer_.size(); ++i) {
+            if (isLineEnd(buffer_[i])) {
+                pos_ = afterLineEnd(i);
+                ++nextLine_;
+                return;
+            }
+        }
+        buffer_.clear();  // a line beyond the bound is dropped as it is read
+        pos_ = 0;
+    }
+}
+
+void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view what) {
+    error_ = "line " + std::to_string(line) + std::string(what);
+    nextLine_ = line;
+    pos_ = resume;
+    skipPending_ = true;  // only on the next call: the rest of the line may never end
+}
+
+bool CsvReader::next(std::vector<std::string>& fields) {
+    error_.clear();
+    if (skipPending_) {
+        skipPending_ = false;
+        skipLine();
+    }
+    if (pos_ >= kChunk) {
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+    }
+    if (!started_) {
+        started_ = true;
+        if (available(kByteOrderMark.size() - 1) &&
+            std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            pos_ = kByteOrderMark.size();
+        }
+    }
+    if (!available(pos_)) {
+        fields.clear();
+        return false;
+    }
+
+    line_ = nextLine_;
+    const std::size_t start = pos_;
+    std::size_t lines = 0;  // line ends inside quoted fields so far
+    std::size_t count = 0;
+    std::size_t i = start;
+    const auto fail = [&](std::size_t resume, std::size_t line, std::string_view what) {
+        malformed(resume, line, what);
+        fields.clear();
+        return true;
+    };
+    for (;;) {
+        std::string& field = nextSlot(fields, count);
+        if (available(i) && buffer_[i] == '"') {
+            const std::size_t quote = i;
+            const std::size_t quoteLine = line_ + lines;
+            constexpr std::string_view kUnclosed = ": a quoted field is not closed";
+            for (++i;; ++i) {
+                if (i - start > maxRecordBytes_) {
+                    return line_ + lines > quoteLine ? fail(quote, quoteLine, kUnclosed)
+                                                     : fail(i, quoteLine, tooLong_);
+                }
+                if (!available(i)) {
+                    return fail(quote, quoteLine, kUnclosed);
+                }
+                const char c = buffer_[i];
+                if (c == '"') {
+                    if (!available(i + 1) || buffer_[i + 1] != '"') {
+                        ++i;
+                        break;
+                    }
+                    ++i;  // a doubled quote stands for one
+                } else if (c == '\n' ||
+                           (c == '\r' && !(available(i + 1) && buffer_[i + 1] == '\n'))) {
+                    ++lines;
+                }
+                field += c;
+            }
+            if (available(i) && buffer_[i] != ',' && !isLineEnd(buffer_[i])) {
+                return fail(i, line_ + lines, ": text after the closing quote of a field");
+            }
+        } else {
+            const std::size_t begin = i;
+            while (available(i)) {
+                // Scan what has been read at once; only its end asks for more.
+                const std::size_t limit = std::min(buffer_.size(), start + maxRecordBytes_ + 1);
+                while (i < limit && !isSpecial(buffer_[i])) {
+                    ++i;
+                }
+                if (i - start > maxRecordBytes_) {
+                    return fail(i, line_ + lines, tooLong_);
+                }
+                if (i < buffer_.size()) {
+                    break;
+                }
+            }
+            if (available(i) && buffer_[i] == '"') {
+                return fail(i, line_ + lines, ": a quote inside an unquoted field");
+            }
+            field.assign(buffer_, begin, i - begin);
+        }
+        if (!available(i)) {
+            nextLine_ = line_ + lines;
+            break;
+        }
+        if (buffer_[i] == ',') {
+            ++i;
+            continue;
+        }
+        i = afterLineEnd(i);
+        nextLine_ = line_ + lines + 1;
+        break;
+    }
+    pos_ = i;
+    fields.resize(count);
+    return true;
+}
+
+bool needsQuotes(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return isSpecial(c); });
+}
+
 std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(text)) {
         return std::string(text);
     }
     std::string quoted = "\"";

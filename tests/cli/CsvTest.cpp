@@ -43,4 +43,82 @@ TEST(Csv, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(readAll(nestry::cli::csvField(tricky) + "\n"), (std::vector<Record>{{tricky}}));
 }
 
+// What the reader makes of a line that is not a record as written, and where it goes on.
+TEST(Csv, MalformedRecordsAreReportedWithTheirLine) {
+    struct Read {
+        Record fields;
+        std::size_t line;
+        std::string error;
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<Read> reads;
+    };
+    const std::string twentyOne(21, 'x');
+    const Case cases[] = {
+        {"unterminated quote: the next line is read again",
+         "a,b\n1,\"2\n3,4\n",
+         {{{"a", "b"}, 1, ""},
+          {{}, 2, "line 2: a quoted field is not closed"},
+          {{"3", "4"}, 3, ""}}},
+        {"a quote closes only after lines that belong to the field",
+         "\"x\ny\",\"z\n5,6\n",
+         {{{}, 1, "line 2: a quoted field is not closed"}, {{"5", "6"}, 3, ""}}},
+        {"text after a closing quote",
+         "\"a\"b,c\nd\n",
+         {{{}, 1, "line 1: text after the closing quote of a field"}, {{"d"}, 2, ""}}},
+        {"a quote inside an unquoted field",
+         "ab\"c,d\ne\n",
+         {{{}, 1, "line 1: a quote inside an unquoted field"}, {{"e"}, 2, ""}}},
+        {"a line beyond the bound is dropped",
+         "a\n" + twentyOne + "\nb\n",
+         {{{"a"}, 1, ""}, {{}, 2, "line 2 is longer than 20 bytes"}, {{"b"}, 3, ""}}},
+        {"a quoted field beyond the bound on one line",
+         "\"" + twentyOne + "\"\nb\n",
+         {{{}, 1, "line 1 is longer than 20 bytes"}, {{"b"}, 2, ""}}},
+        {"line ends inside a quoted field count",
+         "\"a\r\nb\rc\nd\",e\rf\r\ng\n",
+         {{{"a\r\nb\rc\nd", "e"}, 1, ""}, {{"f"}, 5, ""}, {{"g"}, 6, ""}}},
+        {"byte-order mark and CR line ends",
+         "\xEF\xBB\xBF"
+         "a,b\r1,2\r\r3,4",
+         {{{"a", "b"}, 1, ""}, {{"1", "2"}, 2, ""}, {{""}, 3, ""}, {{"3", "4"}, 4, ""}}},
+        {"a byte-order mark is skipped only at the start",
+         "a\n\xEF\xBB\xBF"
+         "b\n",
+         {{{"a"}, 1, ""},
+          {{"\xEF\xBB\xBF"
+            "b"},
+           2,
+           ""}}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.input);
+        CsvReader reader(in, 20);
+        Record fields;
+        for (const Read& read : c.reads) {
+            ASSERT_TRUE(reader.next(fields)) << c.what;
+            EXPECT_EQ(fields, read.fields) << c.what;
+            EXPECT_EQ(reader.line(), read.line) << c.what;
+            EXPECT_EQ(reader.error(), read.error) << c.what;
+        }
+        EXPECT_FALSE(reader.next(fields)) << c.what;
+        EXPECT_FALSE(reader.failed()) << c.what;
+    }
+}
+
+// A record longer than the buffer the reader fills at a time still comes whole.
+TEST(Csv, RecordsAcrossReadsComeWhole) {
+    const std::string longField(200000, 'y');
+    std::istringstream in("a," + longField + "\n\"" + longField + "\"\n");
+    CsvReader reader(in, 500000);
+    Record fields;
+    ASSERT_TRUE(reader.next(fields));
+    EXPECT_EQ(fields, (Record{"a", longField}));
+    ASSERT_TRUE(reader.next(fields));
+    EXPECT_EQ(fields, (Record{longField}));
+    EXPECT_FALSE(reader.next(fields));
+}
+
 }  // namespace
