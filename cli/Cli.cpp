@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 
 #include "Csv.h"
 #include "DiffResults.h"
@@ -39,8 +41,12 @@ constexpr std::string_view kHelp =
     "--json   print one JSON object with every result (non-finite numbers as null)\n"
     "--csv    one request per row; the header names the columns\n"
     "         test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n"
+    "         A malformed row, or one longer than 65536 bytes, is reported with its line in\n"
+    "         the message column, and reading goes on with the next line.\n"
+    "A value that begins with -- is written --name=VALUE.\n"
     "\n"
-    "Exit status: 0 all requests accepted, 1 a request refused, 2 usage error.\n";
+    "Exit status: 0 all requests accepted, 1 a request refused or a row malformed, 2 usage\n"
+    "error or unreadable input, 3 the results could not be written.\n";
 
 constexpr std::string_view kWarning = "Warning: Negative chi-square difference";
 
@@ -63,16 +69,30 @@ struct UsageError {
     std::string message;
 };
 
+// ASCII only: the C library's tolower follows the locale (a Turkish one lowers 'I' to a dotless
+// i), and names are ASCII.
 std::string lowered(std::string_view text) {
     std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
     return result;
+}
+
+// Spreadsheets and hand-written files put blanks around names.
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // An empty name is no choice, as in the window before a radio button is selected.
 std::optional<TestType> parseTest(std::string_view name) {
-    const std::string n = lowered(name);
+    const std::string n = lowered(trimmed(name));
     if (n.empty())
         return TestType::None;
     if (n == "ml")
@@ -83,7 +103,7 @@ std::optional<TestType> parseTest(std::string_view name) {
 }
 
 std::optional<SemProgram> parseProgram(std::string_view name) {
-    const std::string n = lowered(name);
+    const std::string n = lowered(trimmed(name));
     if (n.empty())
         return SemProgram::None;
     if (n == "eqs")
@@ -95,12 +115,36 @@ std::optional<SemProgram> parseProgram(std::string_view name) {
     return std::nullopt;
 }
 
+// An input text as a message may repeat it: at most kEchoBytes, cut at a character boundary,
+// with control characters shown as '?' so that a message cannot work the terminal.
+constexpr std::size_t kEchoBytes = 32;
+
+std::string echoed(std::string_view text) {
+    std::size_t length = text.size();
+    if (length > kEchoBytes) {
+        length = kEchoBytes;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+            --length;  // not inside a UTF-8 sequence
+        }
+    }
+    std::string result(text.substr(0, length));
+    for (char& c : result) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    if (length < text.size()) {
+        result += "...";
+    }
+    return result;
+}
+
 std::string unknownTest(std::string_view name) {
-    return "unknown test '" + std::string(name) + "' (use ml or sb)";
+    return "unknown test '" + echoed(name) + "' (use ml or sb)";
 }
 
 std::string unknownProgram(std::string_view name) {
-    return "unknown program '" + std::string(name) + "' (use eqs, mplus or lisrel)";
+    return "unknown program '" + echoed(name) + "' (use eqs, mplus or lisrel)";
 }
 
 struct Outcome {
@@ -130,18 +174,32 @@ std::vector<std::pair<std::string_view, const std::string*>> shownResults(TestTy
     return {{"ML Diff", &r.RCHIText}, {"df Diff", &r.RDFText}, {"Probability", &r.RPText}};
 }
 
+// Writes text; false when the stream has failed. errno is cleared first, so that after a
+// failure it names the cause, if the stream's writes set it.
+bool put(std::ostream& out, std::string_view text) {
+    errno = 0;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
 void writePlain(std::ostream& out, TestType test, const DiffResults& results) {
     const auto rows = shownResults(test, results);
     std::size_t width = 0;
     for (const auto& [label, text] : rows) {
         width = std::max(width, label.size());
     }
+    std::string lines;
     for (const auto& [label, text] : rows) {
-        out << std::left << std::setw(static_cast<int>(width + 2)) << label << *text << '\n';
+        lines += label;
+        lines.append(width + 2 - label.size(), ' ');
+        lines += *text;
+        lines += '\n';
     }
     if (results.Warn) {
-        out << kWarning << '\n';
+        lines += kWarning;
+        lines += '\n';
     }
+    put(out, lines);
 }
 
 std::string jsonString(std::string_view text) {
@@ -165,9 +223,10 @@ std::string jsonString(std::string_view text) {
                 break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    json += escape;
+                    constexpr std::string_view kHex = "0123456789abcdef";
+                    json += "\\u00";
+                    json += kHex[static_cast<unsigned char>(c) >> 4];
+                    json += kHex[static_cast<unsigned char>(c) & 0xF];
                 } else {
                     json += c;
                 }
@@ -176,7 +235,8 @@ std::string jsonString(std::string_view text) {
     return json + '"';
 }
 
-// Shortest text that reads back as the same double; JSON has no infinities or NaN.
+// Shortest text that reads back as the same double; JSON has no infinities or NaN. Numbers
+// are written by to_chars, never through a stream, whose locale may group thousands.
 std::string jsonNumber(double value) {
     if (!std::isfinite(value)) {
         return "null";
@@ -186,25 +246,30 @@ std::string jsonNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string jsonNumber(std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 void writeJson(std::ostream& out, const DiffInputs& inputs, const Outcome& outcome) {
     if (!outcome.check.accepted) {
         const auto& focus = outcome.check.focus;
-        out << "{\"accepted\": false, \"message\": " << jsonString(outcome.check.message)
-            << ", \"focus\": " << (focus ? jsonString(toString(*focus)) : "null") << "}\n";
+        put(out, "{\"accepted\": false, \"message\": " + jsonString(outcome.check.message) +
+                     ", \"focus\": " + (focus ? jsonString(toString(*focus)) : "null") + "}\n");
         return;
     }
     const DiffResults& r = outcome.results;
-    out << "{\"accepted\": true, \"test\": " << jsonString(toString(inputs.test))
-        << ", \"program\": " << jsonString(toString(inputs.program))
-        << ", \"RCHI\": " << jsonNumber(r.RCHI) << ", \"RDF\": " << r.RDF
-        << ", \"BS\": " << jsonNumber(r.BS) << ", \"NS\": " << jsonNumber(r.NS)
-        << ", \"RSBCHI\": " << jsonNumber(r.RSBCHI) << ", \"RP\": " << jsonNumber(r.RP)
-        << ", \"Warn\": " << (r.Warn ? "true" : "false")
-        << ", \"RCHIText\": " << jsonString(r.RCHIText)
-        << ", \"RDFText\": " << jsonString(r.RDFText) << ", \"BSText\": " << jsonString(r.BSText)
-        << ", \"NSText\": " << jsonString(r.NSText)
-        << ", \"RSBCHIText\": " << jsonString(r.RSBCHIText)
-        << ", \"RPText\": " << jsonString(r.RPText) << "}\n";
+    put(out, "{\"accepted\": true, \"test\": " + jsonString(toString(inputs.test)) +
+                 ", \"program\": " + jsonString(toString(inputs.program)) +
+                 ", \"RCHI\": " + jsonNumber(r.RCHI) + ", \"RDF\": " + jsonNumber(r.RDF) +
+                 ", \"BS\": " + jsonNumber(r.BS) + ", \"NS\": " + jsonNumber(r.NS) +
+                 ", \"RSBCHI\": " + jsonNumber(r.RSBCHI) + ", \"RP\": " + jsonNumber(r.RP) +
+                 ", \"Warn\": " + (r.Warn ? "true" : "false") + ", \"RCHIText\": " +
+                 jsonString(r.RCHIText) + ", \"RDFText\": " + jsonString(r.RDFText) +
+                 ", \"BSText\": " + jsonString(r.BSText) + ", \"NSText\": " + jsonString(r.NSText) +
+                 ", \"RSBCHIText\": " + jsonString(r.RSBCHIText) +
+                 ", \"RPText\": " + jsonString(r.RPText) + "}\n");
 }
 
 // Messages may already end in their line break; end the report with exactly one.
@@ -222,7 +287,9 @@ struct Arguments {
     bool valuesGiven = false;
 };
 
-// Splits "--name=value" and "--name value"; returns the value of the option at args[i].
+// Splits "--name=value" and "--name value"; returns the value of the option at args[i]. A
+// separate value that is itself an option is a usage error: "--baseline-chisq --json" leaves
+// out the chi-square, it does not ask for a text of "--json". Such a value is written with '='.
 std::string takeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
     const std::string& arg = args[i];
     if (arg.size() > name.size() && arg[name.size()] == '=') {
@@ -231,7 +298,13 @@ std::string takeValue(const std::vector<std::string>& args, std::size_t& i, std:
     if (i + 1 >= args.size()) {
         throw UsageError{std::string(name) + " needs a value"};
     }
-    return args[++i];
+    const std::string& value = args[i + 1];
+    if (value.starts_with("--") || value == "-h") {
+        throw UsageError{std::string(name) + " needs a value, not the option '" + echoed(value) +
+                         "'"};
+    }
+    ++i;
+    return value;
 }
 
 bool isOption(std::string_view arg, std::string_view name) {
@@ -283,7 +356,7 @@ Arguments parseArguments(const std::vector<std::string>& args) {
         const auto option = std::find_if(kValueOptions.begin(), kValueOptions.end(),
                                          [arg](const auto& o) { return isOption(arg, o.first); });
         if (option == kValueOptions.end()) {
-            throw UsageError{"unknown argument '" + std::string(arg) + "'"};
+            throw UsageError{"unknown argument '" + echoed(arg) + "'"};
         }
         once(option->first);
         parsed.inputs.text(option->second) = takeValue(args, i, option->first);
@@ -313,111 +386,194 @@ int runSingle(const Arguments& arguments, std::ostream& out, std::ostream& err) 
 constexpr std::array<std::string_view, 10> kInputColumns = {
     "test", "program", "BCHI", "BDF", "NCHI", "NDF", "BSBCHI", "NSBCHI", "NTWLSB", "NTWLSN"};
 
+// Appends the field to a CSV row, followed by a comma.
+void appendField(std::string& row, std::string_view text) {
+    if (needsQuotes(text)) {
+        row += csvField(text);
+    } else {
+        row += text;
+    }
+    row += ',';
+}
+
 int runBatch(std::istream& in, std::ostream& out) {
     CsvReader reader(in);
     std::vector<std::string> header;
     if (!reader.next(header)) {
-        throw UsageError{"the CSV input has no header row"};
+        throw UsageError{reader.failed() ? "cannot read the CSV input"
+                                         : "the CSV input has no header row"};
+    }
+    if (!reader.error().empty()) {
+        throw UsageError{reader.error()};
     }
     std::vector<std::size_t> columnOf(header.size());  // header position -> input column
     std::vector<bool> present(kInputColumns.size(), false);
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const auto column = std::find(kInputColumns.begin(), kInputColumns.end(), header[i]);
+        const std::string_view name = trimmed(header[i]);
+        const auto column = std::find(kInputColumns.begin(), kInputColumns.end(), name);
         if (column == kInputColumns.end()) {
-            throw UsageError{"unknown CSV column '" + header[i] + "'"};
+            throw UsageError{"unknown CSV column '" + echoed(header[i]) + "'"};
         }
         columnOf[i] = static_cast<std::size_t>(column - kInputColumns.begin());
         if (present[columnOf[i]]) {
-            throw UsageError{"CSV column '" + header[i] + "' given twice"};
+            throw UsageError{"CSV column '" + echoed(name) + "' given twice"};
         }
         present[columnOf[i]] = true;
     }
 
+    std::string row;
     for (std::size_t c = 0; c < kInputColumns.size(); ++c) {
-        out << (c ? "," : "") << kInputColumns[c];
+        row += kInputColumns[c];
+        row += ',';
     }
-    out << ',' << kResultColumns << '\n';
+    row += kResultColumns;
+    row += '\n';
+    if (!put(out, row)) {
+        return kAllAccepted;  // the caller reports the failed write
+    }
 
     int status = kAllAccepted;
     std::vector<std::string> record;
-    std::array<std::string, kInputColumns.size()> cells;
+    // The texts of a row, in input-column order: the names, then the request's own texts.
+    std::string testName;
+    std::string programName;
+    DiffInputs inputs;
+    std::array<std::string*, kInputColumns.size()> cells{&testName, &programName};
+    for (std::size_t f = 0; f < std::size(kAllDiffFields); ++f) {
+        cells[f + 2] = &inputs.text(kAllDiffFields[f]);
+    }
     while (reader.next(record)) {
         if (record.size() == 1 && record[0].empty()) {
             continue;  // blank line
         }
-        cells.fill({});
+        for (std::string* cell : cells) {
+            cell->clear();
+        }
         for (std::size_t i = 0; i < record.size() && i < header.size(); ++i) {
-            cells[columnOf[i]] = std::move(record[i]);
+            cells[columnOf[i]]->swap(record[i]);
         }
 
         Outcome outcome;
-        DiffInputs inputs;
-        const auto test = parseTest(cells[0]);
-        const auto program = parseProgram(cells[1]);
-        if (record.size() > header.size()) {
-            outcome.check.message = "the row has more fields than the header";
+        const auto test = parseTest(testName);
+        const auto program = parseProgram(programName);
+        if (!reader.error().empty()) {
+            outcome.check.message = reader.error();
+        } else if (record.size() > header.size()) {
+            outcome.check.message = "line " + std::to_string(reader.line()) +
+                                    ": the row has more fields than the header";
         } else if (!test) {
-            outcome.check.message = unknownTest(cells[0]);
+            outcome.check.message = unknownTest(testName);
         } else if (!program) {
-            outcome.check.message = unknownProgram(cells[1]);
+            outcome.check.message = unknownProgram(programName);
         } else {
             inputs.test = *test;
             inputs.program = *program;
-            for (std::size_t f = 0; f < std::size(kAllDiffFields); ++f) {
-                inputs.text(kAllDiffFields[f]) = cells[f + 2];
-            }
             outcome = evaluate(inputs);
         }
 
-        for (const std::string& cell : cells) {
-            out << csvField(cell) << ',';
+        row.clear();
+        for (const std::string* cell : cells) {
+            appendField(row, *cell);
         }
         const DiffResults& r = outcome.results;
         for (const std::string* text :
              {&r.RCHIText, &r.RDFText, &r.RPText, &r.BSText, &r.NSText, &r.RSBCHIText}) {
-            out << csvField(*text) << ',';
+            appendField(row, *text);
         }
-        out << (r.Warn ? "true" : "false") << ',' << csvField(outcome.check.message) << '\n';
+        row += r.Warn ? "true," : "false,";
+        if (!outcome.check.message.empty()) {
+            row += csvField(outcome.check.message);
+        }
+        row += '\n';
+        if (!put(out, row)) {
+            return status;  // the caller reports the failed write
+        }
         if (!outcome.check.accepted) {
             status = kRefused;
         }
     }
+    if (reader.failed()) {
+        throw UsageError{"cannot read the CSV input"};
+    }
     return status;
+}
+
+// While a batch is read, the input must not flush the output before every read, as standard
+// input does to standard output: one write per row made a batch from a pipe 2-3 times slower.
+class Untied {
+  public:
+    explicit Untied(std::istream& in) : in_(in), tie_(in.tie(nullptr)) {}
+    ~Untied() { in_.tie(tie_); }
+    Untied(const Untied&) = delete;
+    Untied& operator=(const Untied&) = delete;
+
+  private:
+    std::istream& in_;
+    std::ostream* tie_;
+};
+
+int runCsv(const std::string& path, std::istream& in, std::ostream& out) {
+    if (path == "-") {
+        const Untied untied(in);
+        return runBatch(in, out);
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw UsageError{"'" + echoed(path) + "' is a directory"};
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int cause = errno;
+        throw UsageError{"cannot open '" + echoed(path) + "'" +
+                         (cause ? ": " + std::generic_category().message(cause) : "")};
+    }
+    return runBatch(file, out);
+}
+
+int runArguments(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end()) {
+        put(out, std::string(kUsage) + std::string(kHelp));
+        return kAllAccepted;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        put(out, "nestry-cli " + std::string(kVersion) + "\n");
+        return kAllAccepted;
+    }
+    try {
+        const Arguments arguments = parseArguments(args);
+        if (arguments.csv) {
+            return runCsv(*arguments.csv, in, out);
+        }
+        if (!arguments.valuesGiven) {
+            throw UsageError{"no request given"};
+        }
+        return runSingle(arguments, out, err);
+    } catch (const UsageError& error) {
+        err << "nestry-cli: " << error.message << '\n' << kUsage;
+        return kUsageError;
+    }
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "-h") != args.end()) {
-        out << kUsage << kHelp;
-        return kAllAccepted;
+    const int status = runArguments(args, in, out, err);
+    // Results that did not reach their reader are lost: say so, whatever else happened.
+    if (out) {
+        errno = 0;
+        out.flush();
     }
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
-        out << "nestry-cli " << kVersion << '\n';
-        return kAllAccepted;
+    if (!out) {
+        const int cause = errno;
+        err << "nestry-cli: cannot write the results"
+            << (cause ? ": " + std::generic_category().message(cause) : std::string()) << '\n';
+        return kOutputError;
     }
-    try {
-        const Arguments arguments = parseArguments(args);
-        if (!arguments.csv) {
-            if (!arguments.valuesGiven) {
-                throw UsageError{"no request given"};
-            }
-            return runSingle(arguments, out, err);
-        }
-        if (*arguments.csv == "-") {
-            return runBatch(in, out);
-        }
-        std::ifstream file(*arguments.csv, std::ios::binary);
-        if (!file) {
-            throw UsageError{"cannot open '" + *arguments.csv + "'"};
-        }
-        return runBatch(file, out);
-    } catch (const UsageError& error) {
-        err << "nestry-cli: " << error.message << '\n' << kUsage;
-        return kUsageError;
-    }
+    return status;
 }
 
 }  // namespace nestry::cli
