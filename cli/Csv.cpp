@@ -7,6 +7,7 @@ namespace nestry::cli {
 
 namespace {
 
+constexpr std::size_t kFirstChunk = std::size_t{1} << 12;
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -36,12 +37,14 @@ bool CsvReader::fill(std::size_t at) {
         if (end_) {
             return false;
         }
+        // Blocks grow from 4 KiB to 64 KiB: small inputs stay cheap, large ones go in few reads.
         const std::size_t old = buffer_.size();
-        buffer_.resize(old + kChunk);
-        in_.read(buffer_.data() + old, static_cast<std::streamsize>(kChunk));
+        const std::size_t block = std::clamp(old, kFirstChunk, kChunk);
+        buffer_.resize(old + block);
+        in_.read(buffer_.data() + old, static_cast<std::streamsize>(block));
         const auto got = static_cast<std::size_t>(in_.gcount());
         buffer_.resize(old + got);
-        if (got < kChunk) {  // read() stops short only at the end or on an error
+        if (got < block) {  // read() stops short only at the end or on an error
             end_ = true;
             failed_ = in_.bad();
         }
