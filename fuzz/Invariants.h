@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <locale>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,17 +105,6 @@ inline double threadSeconds() {
 inline void checkBoundedWork(double start, double limitSeconds, std::string_view what) {
     const double spent = threadSeconds() - start;
     require(spent <= limitSeconds, what, std::to_string(spent) + " s of CPU time");
-}
-
-// A desktop locale that groups thousands with '.' and writes a decimal comma, set as the
-// global C++ locale so that any output through a stream's locale would show.
-inline void useGroupingLocale() {
-    struct Grouping : std::numpunct<char> {
-        char do_decimal_point() const override { return ','; }
-        char do_thousands_sep() const override { return '.'; }
-        std::string do_grouping() const override { return "\3"; }
-    };
-    std::locale::global(std::locale(std::locale::classic(), new Grouping));
 }
 
 inline std::optional<double> parseDouble(std::string_view text) {

@@ -18,11 +18,6 @@
 using nestry::cli::CsvReader;
 using nestry::fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nestry::fuzz::useGroupingLocale();
-    return 0;
-}
-
 namespace {
 
 using Record = std::vector<std::string>;

@@ -18,11 +18,6 @@
 using namespace nestry;
 using fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::useGroupingLocale();
-    return 0;
-}
-
 namespace {
 
 constexpr std::string_view kEngineMasks[] = {kChiSquareMask, kDfMask, kScaleFactorMask,

@@ -17,11 +17,6 @@
 
 using nestry::fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    nestry::fuzz::useGroupingLocale();
-    return 0;
-}
-
 namespace {
 
 constexpr std::string_view kValueOptions[] = {

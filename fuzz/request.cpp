@@ -17,11 +17,6 @@
 using namespace nestry;
 using fuzz::require;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::useGroupingLocale();
-    return 0;
-}
-
 namespace {
 
 DiffInputs inputsFrom(const std::uint8_t* data, std::size_t size) {
