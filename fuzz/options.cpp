@@ -14,6 +14,7 @@
 
 #include "Cli.h"
 #include "Invariants.h"
+#include "Version.h"
 
 using nestry::fuzz::require;
 
@@ -80,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (has(args, "--version")) {
-        require(status == 0 && out.str() == "nestry-cli 2.0\n", "version not given");
+        require(status == 0 && out.str() == "nestry-cli " + std::string(nestry::kVersion) + "\n",
+                "version not given");
         return 0;
     }
     // A separate value that is itself an option is a usage error.

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # Each folder and the folders it may include from; the layers run from engine and toolkit up
-# to app. cli sits on the engine beside the windows.
+# to app. cli sits on the engine beside the windows, and fuzz on both.
 declare -A allowed=(
     [engine]="engine"
     [toolkit]="toolkit"
@@ -15,6 +15,7 @@ declare -A allowed=(
     [windows]="windows calculator shell toolkit engine"
     [app]="app windows shell toolkit engine"
     [cli]="cli engine"
+    [fuzz]="fuzz cli engine"
 )
 
 failures=0
