@@ -43,7 +43,7 @@ constexpr std::string_view kHelp =
     "         test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n"
     "         A malformed row, or one longer than 65536 bytes, is reported with its line in\n"
     "         the message column, and reading goes on with the next line.\n"
-    "A value that begins with -- is written --name=VALUE.\n"
+    "A value that begins with two hyphens goes after an equals sign (option=value).\n"
     "\n"
     "Exit status: 0 all requests accepted, 1 a request refused or a row malformed, 2 usage\n"
     "error or unreadable input, 3 the results could not be written.\n";
