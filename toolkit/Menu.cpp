@@ -80,39 +80,29 @@ bool canRun(EditCommand command) {
     return state && allows(*state, command);
 }
 
-void run(QLineEdit& field, EditCommand command) {
-    switch (command) {
-        case EditCommand::Undo:
-            return field.undo();
-        case EditCommand::Cut:
-            return field.cut();
-        case EditCommand::Copy:
-            return field.copy();
-        case EditCommand::Paste:
-            return field.paste();
-        case EditCommand::Delete:
-            return field.del();  // with a selection, deletes just that
-        case EditCommand::SelectAll:
-            return field.selectAll();
-        case EditCommand::None:
-            return;
-    }
+// Deletes the selection, which the commands run only when there is one.
+void deleteSelection(QLineEdit& field) {
+    field.del();
+}
+void deleteSelection(QTextEdit& area) {
+    area.textCursor().removeSelectedText();
 }
 
-void run(QTextEdit& area, EditCommand command) {
+template <class Editor>
+void run(Editor& editor, EditCommand command) {
     switch (command) {
         case EditCommand::Undo:
-            return area.undo();
+            return editor.undo();
         case EditCommand::Cut:
-            return area.cut();
+            return editor.cut();
         case EditCommand::Copy:
-            return area.copy();
+            return editor.copy();
         case EditCommand::Paste:
-            return area.paste();
+            return editor.paste();
         case EditCommand::Delete:
-            return area.textCursor().removeSelectedText();
+            return deleteSelection(editor);
         case EditCommand::SelectAll:
-            return area.selectAll();
+            return editor.selectAll();
         case EditCommand::None:
             return;
     }

@@ -63,6 +63,19 @@ inline QStringList selection() {
     return names;
 }
 
+// The entry rows, rules and program set a selection shows.
+inline QStringList rowsFor(const QStringList& selection) {
+    if (selection == QStringList{"MLRadioButton"})
+        return kMlRows;
+    if (selection == QStringList{"SBRadioButton"})
+        return kPrograms;
+    if (selection == QStringList{"SBRadioButton", "LRadioButton"})
+        return kPrograms + kMlRows + kSbRows + kNtwlsRows;
+    if (selection.size() == 2)
+        return kPrograms + kMlRows + kSbRows;
+    return {};
+}
+
 inline void select(const QString& radio) {
     QTest::mouseClick(&control(radio), Qt::LeftButton, {}, QPoint(5, 10));
 }

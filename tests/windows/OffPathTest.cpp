@@ -15,19 +15,6 @@ using namespace nestry::testing;
 
 namespace {
 
-// What a selection shows of the entry rows, before anything is calculated.
-QStringList rowsFor(const QStringList& selection) {
-    if (selection == QStringList{"MLRadioButton"})
-        return kMlRows;
-    if (selection == QStringList{"SBRadioButton"})
-        return kPrograms;
-    if (selection == QStringList{"SBRadioButton", "LRadioButton"})
-        return kPrograms + kMlRows + kSbRows + kNtwlsRows;
-    if (selection.size() == 2)
-        return kPrograms + kMlRows + kSbRows;
-    return {};
-}
-
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);

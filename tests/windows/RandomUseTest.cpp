@@ -358,23 +358,10 @@ class RandomUseTest : public QObject {
     }
 
     QString checkRows() const {
-        const bool ml = selected("MLRadioButton");
-        const bool sb = selected("SBRadioButton");
-        const bool program = sb && selection().size() == 2;
-        const bool lisrel = selected("LRadioButton");
-        const std::pair<QStringList, bool> rows[] = {
-            {QStringList{"Blabel", "BCHIlabel", "BCHIfld", "BDFlabel", "BDFfld", "Nlabel",
-                         "NCHIlabel", "NCHIfld", "NDFlabel", "NDFfld", "RR1", "RR2"},
-             ml || program},
-            {kPrograms, sb},
-            {kSbRows, program},
-            {kNtwlsRows, lisrel},
-        };
-        for (const auto& [names, shouldShow] : rows) {
-            for (const QString& name : names) {
-                if (shownIn(name) != shouldShow)
-                    return name + (shouldShow ? " is hidden" : " is shown");
-            }
+        const QStringList shouldShow = rowsFor(selection());
+        for (const QString& name : kMlRows + kPrograms + kSbRows + kNtwlsRows) {
+            if (shownIn(name) != shouldShow.contains(name))
+                return name + (shouldShow.contains(name) ? " is hidden" : " is shown");
         }
         return {};
     }
