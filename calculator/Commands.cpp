@@ -197,7 +197,7 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
     const DiffCheck check = checkInputs(inputs);
     if (!check.accepted) {
         // The window stays as it was: earlier results remain on view.
-        toolkit::MessageBox(QString::fromStdString(check.message));
+        toolkit::MessageBox(QString::fromStdString(check.message), this);
         if (check.focus) {
             entryField(*check.focus).setFocus();
         }

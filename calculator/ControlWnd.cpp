@@ -83,6 +83,8 @@ struct Canvas {
     QPixmap (*backdrop)();
     void (ControlWnd::*mouseEnter)();
     void (ControlWnd::*mouseExit)();
+    const char* accessibleName;  // what the picture says, for screen readers
+    const char* accessibleDescription;
 };
 
 struct Line {};
@@ -126,6 +128,9 @@ constexpr char kMLTip[] =
     "estimation without any rescaling.";
 constexpr char kSBTip[] =
     "Test the difference between two Satorra-Bentler rescaled chi-square values.";
+// The title picture's subtitle, beside the program's name.
+constexpr char kTitleSubtitle[] =
+    "Chi-square difference tests between nested structural equation models";
 constexpr char kNewTip[] =
     "Move Nested Comparison data to Baseline in preparation for another test";
 
@@ -139,7 +144,7 @@ constexpr Row kControls[] = {
     {C::ClearBtn,       380, 469,  90,  35, "Clear All",                 shown,  enabled,    4, Button{&W::ClearBtn_MouseDown}},
     {C::helpBtn,        550, 469,  90,  35, "Info",                      shown,  enabled,    5, Button{&W::helpBtn_MouseDown}},
     {C::computeBtn,      40, 470,  90,  35, "Calculate",                 shown,  enabled,   14, Button{&W::computeBtn_MouseDown}},
-    {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit}},
+    {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit, kProductName.data(), kTitleSubtitle}},
     {C::copyLabel,      209,  49, 285,  20, kCredit.data(),              hidden, enabled,   16, kCreditLook},
     {C::Blabel,          60, 229, 171,  20, "Baseline Model",            hidden, enabled,   18, kColumnHead},
     {C::CHIgroup,        60, 100, 548, 100, "Chi-Square",                shown,  enabled,   17, Group{}},
@@ -279,7 +284,7 @@ struct KindApplier {
     void operator()(const Field& properties) const {
         auto& field = static_cast<toolkit::TextField&>(widget);
         toolkit::placeInWindow(field, rect());
-        field.setFont(systemFont(12, false));
+        field.setTextFont(systemFont(12, false));
         field.setAlignment(Qt::AlignCenter);
         QPalette palette = field.palette();
         palette.setColor(QPalette::Base, Qt::white);
@@ -289,6 +294,7 @@ struct KindApplier {
         field.setEchoMode(QLineEdit::Normal);
         field.setFocusPolicy(Qt::StrongFocus);
         field.setReadOnly(properties.readOnly);
+        field.setShrinkToFit(properties.readOnly);
         field.setMaximumCharacters(properties.maximumCharacters);
         field.setMask(QString::fromLatin1(properties.mask));
         field.setFocusRing(properties.focusRing);
@@ -332,6 +338,8 @@ struct KindApplier {
         canvas.MouseExit = [&window = window, handler = properties.mouseExit] {
             (window.*handler)();
         };
+        canvas.setAccessibleName(QString::fromUtf8(properties.accessibleName));
+        canvas.setAccessibleDescription(QString::fromUtf8(properties.accessibleDescription));
     }
 
     void operator()(const Line&) const {

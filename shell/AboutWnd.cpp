@@ -31,8 +31,11 @@ void AboutWnd::Layout() {
     KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
     // The window manager can close the splash although it has no close button. Closed before
     // it handed over, it still brings up the calculator, or the program would run on unseen.
-    Close = [] {
+    // It goes out of sight first, as it does when dismissed, so that the window manager
+    // places the calculator the same way whichever ended the splash.
+    Close = [this] {
         if (!toolkit::Application::instance()->isQuitting()) {
+            Hide();
             windowSwitch().ControlWnd().Show();
         }
     };

@@ -52,6 +52,10 @@ void helpWnd::CreateControls() {
     EditField1_->setTabChangesFocus(true);
     EditField1_->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
     EditField1_->setPlainText(helpText());
+    EditField1_->setAccessibleName(QStringLiteral("Help text"));
+    // Not a tab stop, yet the text has the keyboard from the start, so that the keys that
+    // scroll it work without a click first.
+    EditField1_->setFocus();
 }
 
 // Named after its item and event, without the leading underscore C++ reserves before a

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "Menu.h"
+#include "Window.h"
 
 namespace nestry::toolkit {
 
@@ -68,9 +69,37 @@ void Quit(int exitCode) {
     }
 }
 
-void MessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+namespace {
+
+// Qt's message box, which a compositor may maximise (see compositorSizesMaximisedWindows):
+// QMessageBox fixes its size when shown and again on every layout request. Its text never
+// changes once it is shown, so after the first fit the maximum is left open.
+class MessageDialog : public QMessageBox {
+  public:
+    MessageDialog(const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                      QMessageBox::Ok, parent) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (compositorSizesMaximisedWindows()) {
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && isVisible() &&
+            compositorSizesMaximisedWindows()) {
+            return QDialog::event(event);
+        }
+        return QMessageBox::event(event);
+    }
+};
+
+}  // namespace
+
+void MessageBox(const QString& text, QWidget* from) {
+    MessageDialog box(text, from ? from->window() : QApplication::activeWindow());
     if (const auto& observer = messageObserver()) {
         QTimer::singleShot(0, &box, [&box, observer] { observer(box); });
     }

@@ -39,8 +39,10 @@ class Application : public QApplication {
 
 void Quit(int exitCode = 0);
 
-// Modal message box with the text; returns once the user dismissed it.
-void MessageBox(const QString& text);
+// Modal message box with the text; returns once the user dismissed it. It belongs to the
+// window of the control given (by default the active one), which places it over that window
+// where windows cannot place themselves (Wayland).
+void MessageBox(const QString& text, QWidget* from = nullptr);
 
 // The system beep.
 void Beep();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTextEdit>
 #include <optional>
@@ -75,8 +76,10 @@ std::optional<QKeySequence::StandardKey> standardKey(EditCommand command) {
     return std::nullopt;
 }
 
+QWidget* editingTarget();
+
 bool canRun(EditCommand command) {
-    const auto state = editorState(QApplication::focusWidget());
+    const auto state = editorState(editingTarget());
     return state && allows(*state, command);
 }
 
@@ -113,7 +116,7 @@ bool runEditCommand(EditCommand command) {
     if (!canRun(command)) {
         return false;
     }
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = editingTarget();
     if (auto* field = dynamic_cast<TextField*>(focus)) {
         field->editAsUser([field, command] { run(*field, command); });
     } else if (auto* field = qobject_cast<QLineEdit*>(focus)) {
@@ -142,12 +145,28 @@ class EditItems : public QObject {
         item->updateEnabled();
     }
 
+    // The control the commands act on: the focused one, or while a menu bar holds the focus
+    // (opened from the keyboard, Alt+E) or nothing does, the one that had it before.
+    QWidget* target() const {
+        QWidget* focus = QApplication::focusWidget();
+        return !focus || isMenu(focus) ? target_.data() : focus;
+    }
+
   private:
-    explicit EditItems(QObject* parent) : QObject(parent) {
+    explicit EditItems(QObject* parent) : QObject(parent), target_(QApplication::focusWidget()) {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            follow(now);
+            // A menu opened from the keyboard takes the focus, and the window may lose it
+            // meanwhile; the commands still serve the control the user worked in.
+            if (now && !isMenu(now)) {
+                target_ = now;
+                follow(now);
+            }
             refresh();
         });
+    }
+
+    static bool isMenu(const QWidget* widget) {
+        return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
     }
 
     void follow(QWidget* focus) {
@@ -174,7 +193,12 @@ class EditItems : public QObject {
 
     std::vector<QPointer<MenuItem>> items_;
     std::vector<QMetaObject::Connection> followed_;
+    QPointer<QWidget> target_;
 };
+
+QWidget* editingTarget() {
+    return EditItems::instance().target();
+}
 
 }  // namespace
 
