@@ -557,6 +557,17 @@ class EveryDesktopTest : public QObject {
         }
         // The controls keep their places in window coordinates.
         QCOMPARE(toolkit::windowGeometry(w().computeBtn()), QRect(40, 470, 90, 35));
+
+        // A message box too: Qt's own fixes its size when shown.
+        bool grew = false;
+        toolkit::setMessageObserver([&grew](QMessageBox& box) {
+            const int width = box.width();
+            box.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            grew = QTest::qWaitFor([&] { return box.width() > width; });
+            box.accept();
+        });
+        press(w().computeBtn());
+        QVERIFY(grew);
     }
 };
 
