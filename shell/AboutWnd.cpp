@@ -56,6 +56,10 @@ void AboutWnd::CreateControls() {
     Canvas1_ = new toolkit::Canvas(content());
     Canvas1_->setObjectName("Canvas1");
     Canvas1_->setBackdrop(ChiSquare250());
+    // What the picture shows, for screen readers.
+    Canvas1_->setAccessibleName(QStringLiteral("Chi-square distribution"));
+    Canvas1_->setAccessibleDescription(
+        QStringLiteral("Chi-square densities for 1, 2, 3, 5 and 8 degrees of freedom"));
     toolkit::placeInWindow(*Canvas1_, QRect(75, 66, 250, 140));
 
     Timer1_ = new toolkit::Timer(this);

@@ -332,9 +332,13 @@ QAccessibleInterface* accessibleControl(const QString&, QObject* object) {
     if (auto* button = dynamic_cast<PushButton*>(object)) {
         return new AccessiblePushButton(button);
     }
-    // A canvas shows a picture; a plain widget would be read as an empty filler.
+    // A canvas shows a picture and a line separates; a plain widget would be read as an
+    // empty filler.
     if (auto* canvas = dynamic_cast<Canvas*>(object)) {
         return new QAccessibleWidget(canvas, QAccessible::Graphic);
+    }
+    if (auto* line = dynamic_cast<Line*>(object)) {
+        return new QAccessibleWidget(line, QAccessible::Separator);
     }
     return nullptr;
 }
@@ -474,6 +478,7 @@ void Canvas::leaveEvent(QEvent* event) {
 }
 
 Line::Line(QWidget* parent) : QWidget(parent) {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -508,6 +508,12 @@ class EveryDesktopTest : public QObject {
                  QStringLiteral("Chi-square difference tests between nested structural "
                                 "equation models"));
 
+        QCOMPARE(QAccessible::queryAccessibleInterface(&w().RR1())->role(), QAccessible::Separator);
+        AboutWnd& splash = windows::AboutWnd();
+        QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(&splash.Canvas1());
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Chi-square distribution"));
+
         press(w().helpBtn());
         helpWnd& info = windows::helpWnd();
         QVERIFY(QTest::qWaitForWindowActive(&info));
