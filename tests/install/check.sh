@@ -98,8 +98,7 @@ check_desktop_entry() {
     local report
     report=$(desktop-file-validate "$prefix/share/applications/$id.desktop" 2>&1) ||
         fail "desktop-file-validate refused the entry"
-    echo "$report"
-    ! grep -qE '(error|warning):' <<<"$report" || fail "desktop-file-validate warned"
+    [ -z "$report" ] || fail "desktop-file-validate reports (hints included): $report"
 }
 
 check_metainfo() {
