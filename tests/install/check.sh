@@ -347,6 +347,39 @@ check_debug_symbols() {
     done
 }
 
+# Both packages carry the copyright in the machine-readable format, stating the terms.
+check_copyright() {
+    unpack "$scratch/tree"
+    local copyright=$scratch/tree/usr/share/doc/nestry/copyright
+    cmp "$copyright" "$scratch/tree/usr/share/doc/nestry-cli/copyright" ||
+        fail "the packages state different terms"
+    [ "$(head -1 "$copyright")" = \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "the copyright file does not declare format 1.0"
+    # Stanza by stanza, each field on one line (continuation lines joined): NUMBER|FIELD|VALUE.
+    local fields
+    fields=$(awk -v OFS='|' '
+        /^$/ { if (field) stanza++; field = ""; next }
+        /^[ \t]/ { sub(/^[ \t]+/, ""); value[stanza, field] = value[stanza, field] " " $0; next }
+        { field = $0; sub(/:.*/, "", field); sub(/^[^:]*:[ \t]*/, "")
+          value[stanza, field] = $0; order[++n] = stanza SUBSEP field }
+        END { for (i = 1; i <= n; i++) { split(order[i], key, SUBSEP)
+                                         print key[1] + 0, key[2], value[key[1], key[2]] } }
+    ' "$copyright")
+    echo "$fields"
+    local terms
+    terms=$(cat "$NESTRY_TERMS_FILE")
+    local wanted=(
+        "0|Format|https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+        "0|Upstream-Name|Nestry"
+        "1|Files|*"
+        "1|Copyright|$NESTRY_COPYRIGHT"
+        "1|License|Nestry $terms"
+    )
+    diff <(printf '%s\n' "${wanted[@]}") <(echo "$fields") ||
+        fail "the copyright's stanzas differ (< expected, > found)"
+}
+
 # No file of any package names the folders it was built in (a checkout elsewhere gives the
 # same bytes).
 check_build_paths() {
