@@ -276,11 +276,12 @@ check_package() {
     rm -rf "$NESTRY_PACKAGE_DIR"
     cpack --config "$NESTRY_BUILD/CPackConfig.cmake" -B "$NESTRY_PACKAGE_DIR" >"$scratch/cpack" ||
         { cat "$scratch/cpack"; fail "cpack"; return; }
-    diff <(package_files | sort) <(ls "$NESTRY_PACKAGE_DIR"/*.deb "$NESTRY_PACKAGE_DIR"/*.ddeb | sort) ||
+    diff <(package_files | sort) \
+        <(ls "$NESTRY_PACKAGE_DIR"/*.deb "$NESTRY_PACKAGE_DIR"/*.ddeb | sort) ||
         { fail "cpack made other packages (< expected, > made)"; return; }
     for file in $(package_files); do
         [ "$(ar t "$file" | tr '\n' ' ')" = "debian-binary control.tar.xz data.tar.xz " ] ||
-            fail "$(basename "$file") has the members" $(ar t "$file")
+            fail "$(basename "$file") has the members $(ar t "$file" | tr '\n' ' ')"
     done
 
     # Each package holds its own part of the install tree, and together they hold all of it.
@@ -299,14 +300,13 @@ check_package() {
         "^Description: [a-z].{10,78}$"
         "^ [^ ].{20,79}$"
     )
-    local fields_nestry=(
-        "^Depends: .*libqt6widgets6 \(>= [0-9.]+\)"
-        "^Recommends: nestry-cli \(= $NESTRY_VERSION\)$"
-    )
-    local fields_nestry_cli=("^Depends: .*libc6 \(>= [0-9.]+\).*libstdc\+\+6 \(>= [0-9.]+\)")
     for package in "${packages[@]}"; do
-        local control
-        local -n fields=fields_${package//-/_}
+        local control fields
+        case $package in
+            nestry) fields=("^Depends: .*libqt6widgets6 \(>= [0-9.]+\)"
+                            "^Recommends: nestry-cli \(= $NESTRY_VERSION\)$") ;;
+            nestry-cli) fields=("^Depends: .*libc6 \(>= [0-9.]+\).*libstdc\+\+6 \(>= [0-9.]+\)") ;;
+        esac
         control=$(dpkg-deb -f "$(package_file "$package")")
         echo "$control"
         for field in "${common[@]}" "${fields[@]}"; do
@@ -317,6 +317,11 @@ check_package() {
         fail "nestry-cli needs Qt"
 }
 
+# The build id in a program's notes.
+build_id_of() {
+    readelf -nW "$1" | sed -n 's/.*Build ID: *//p'
+}
+
 # The debug information of each program is in its -dbgsym package, under the build id of the
 # stripped program, which names it.
 check_debug_symbols() {
@@ -325,7 +330,7 @@ check_debug_symbols() {
             "$(package_file "$package-dbgsym" .ddeb)"
         local binary=$scratch/$package/usr/bin/$package
         local build_id sections debug
-        build_id=$(readelf -nW "$binary" | sed -n 's/.*Build ID: *//p')
+        build_id=$(build_id_of "$binary")
         [ ${#build_id} -eq 40 ] || { fail "$package has no build id"; continue; }
         sections=$(readelf -SW "$binary")
         ! grep -qE '\.(debug_info|symtab|comment) ' <<<"$sections" ||
@@ -333,11 +338,13 @@ check_debug_symbols() {
         debug=usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
         diff <(echo "$debug") <(cd "$scratch/$package" && find usr/lib/debug -type f) ||
             { fail "$package-dbgsym holds other files than $debug"; continue; }
-        [ "$(readelf -nW "$scratch/$package/$debug" | sed -n 's/.*Build ID: *//p')" = "$build_id" ] ||
+        [ "$(build_id_of "$scratch/$package/$debug")" = "$build_id" ] ||
             fail "$debug has another build id"
         grep -qE '\.debug_info +PROGBITS' < <(readelf -SW "$scratch/$package/$debug") ||
             fail "$debug has no debug information"
-        [ "$(readelf -p .gnu_debuglink "$binary" | sed -n 's/^ *\[ *0\] *//p')" = "${build_id:2}.debug" ] ||
+        local link
+        link=$(readelf -p .gnu_debuglink "$binary" | sed -n 's/^ *\[ *0\] *//p')
+        [ "$link" = "${build_id:2}.debug" ] ||
             fail "$package does not link to its debug file"
         local control
         control=$(dpkg-deb -f "$(package_file "$package-dbgsym" .ddeb)")
@@ -448,8 +455,9 @@ check_release_configuration() {
 }
 
 check_lintian() {
-    local report
-    report=$(lintian --display-info --pedantic --fail-on error,warning $(package_files)) ||
+    local report files
+    mapfile -t files < <(package_files)
+    report=$(lintian --display-info --pedantic --fail-on error,warning "${files[@]}") ||
         fail "lintian reports errors or warnings"
     echo "$report"
     ! grep -q binary-has-unneeded-section <<<"$report" || fail "a program keeps needless sections"
