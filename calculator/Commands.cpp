@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "ControlWnd.h"
 #include "DiffResults.h"
-#include "WindowSwitch.h"
 
 // What the calculator's controls do: the choice of test and program, Calculate, Clear All,
 // New, the entry keys and the hover over the title. The controls are the whole state: each
@@ -279,7 +278,7 @@ bool ControlWnd::NewBtn_MouseDown(int, int) {
 // --- Info and title hover ----------------------------------------------------------------
 
 bool ControlWnd::helpBtn_MouseDown(int, int) {
-    windowSwitch().helpWnd().Show();
+    routes_.showInfo();
     return false;
 }
 

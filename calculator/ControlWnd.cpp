@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
@@ -358,7 +358,7 @@ struct KindApplier {
 
 }  // namespace
 
-ControlWnd::ControlWnd() {
+ControlWnd::ControlWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -457,12 +457,12 @@ bool ControlWnd::FileQuit_Action() {
 }
 
 bool ControlWnd::InfoItem_Action() {
-    windowSwitch().helpWnd().Show();
+    routes_.showInfo();
     return true;
 }
 
 bool ControlWnd::AboutItem_Action() {
-    windowSwitch().AboutWnd().Show();
+    routes_.showSplash();
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "AboutWnd.h"
 
+#include <utility>
+
 #include "Application.h"
 #include "Fonts.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
-AboutWnd::AboutWnd() {
+AboutWnd::AboutWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
 }
@@ -36,7 +37,7 @@ void AboutWnd::Layout() {
     Close = [this] {
         if (!toolkit::Application::instance()->isQuitting()) {
             Hide();
-            windowSwitch().ControlWnd().Show();
+            routes_.showCalculator();
         }
     };
 }
@@ -70,8 +71,8 @@ void AboutWnd::CreateControls() {
 }
 
 void AboutWnd::dismiss() {
-    windowSwitch().AboutWnd().Hide();
-    windowSwitch().ControlWnd().Show();
+    routes_.hideSplash();
+    routes_.showCalculator();
 }
 
 void AboutWnd::Timer1_Action() {

@@ -1,13 +1,13 @@
 #include "helpWnd.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "Fonts.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
-helpWnd::helpWnd() {
+helpWnd::helpWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -65,7 +65,7 @@ void helpWnd::AddMenuHandlers() {
 }
 
 bool helpWnd::ControlItem_Action() {
-    windowSwitch().ControlWnd().Show();
+    routes_.showCalculator();
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "Application.h"
 #include "Keys.h"
 #include "Window.h"
 
@@ -378,14 +380,6 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
-namespace {
-
-// While Qt handles an arrow key, the button it selects; its Action waits until Qt has also
-// moved the focus to it, so that a focus move made by the handler stands.
-QPointer<RadioButton>* arrowSelection = nullptr;
-
-}  // namespace
-
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
     if (auto* group = dynamic_cast<GroupBox*>(parent)) {
         group->radioSet().addButton(this);
@@ -401,18 +395,26 @@ RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
 }
 
 void RadioButton::selectedByUser() {
-    if (arrowSelection) {
-        *arrowSelection = this;
-    } else if (Action) {
+    // While a sibling handles an arrow key, the selection's Action waits until Qt has also
+    // moved the focus to this button, so that a focus move made by the Action stands.
+    for (RadioButton* sibling :
+         parentWidget()->findChildren<RadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->handlingKey_) {
+            sibling->keySelection_ = this;
+            return;
+        }
+    }
+    if (Action) {
         Action();
     }
 }
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {
-    QPointer<RadioButton> chosen;
-    arrowSelection = &chosen;
+    handlingKey_ = true;
+    keySelection_ = nullptr;
     QRadioButton::keyPressEvent(event);
-    arrowSelection = nullptr;
+    handlingKey_ = false;
+    const QPointer<RadioButton> chosen = std::exchange(keySelection_, nullptr);
     if (chosen && chosen->Action) {
         chosen->Action();
     }
@@ -522,19 +524,10 @@ Timer::Timer(QObject* parent) : QTimer(parent) {
     });
 }
 
-namespace {
-
-int timerSpeedUp = 1;
-
-}  // namespace
-
-void setTimerSpeedUp(int factor) {
-    timerSpeedUp = std::max(1, factor);
-}
-
 void Timer::setPeriod(int milliseconds) {
     period_ = milliseconds;
-    setInterval(std::max(1, milliseconds / timerSpeedUp));
+    const Application* app = Application::instance();
+    setInterval(std::max(1, milliseconds / (app ? app->timerSpeedUp() : 1)));
 }
 
 void Timer::setRunMode(RunMode mode) {

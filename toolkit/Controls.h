@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -135,6 +136,8 @@ class RadioButton : public QRadioButton {
   private:
     void selectedByUser();
     bool settingValue_ = false;
+    bool handlingKey_ = false;            // Qt is handling a key pressed on this button
+    QPointer<RadioButton> keySelection_;  // the button that key selected
 };
 
 class GroupBox : public QGroupBox {
@@ -209,9 +212,5 @@ class Timer : public QTimer {
   private:
     int period_ = 0;
 };
-
-// Runs the periods of timers armed from now on this many times faster, so that tests need
-// not wait the program's seconds. The program itself never calls it.
-void setTimerSpeedUp(int factor);
 
 }  // namespace nestry::toolkit

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nestry::toolkit {
@@ -97,11 +98,11 @@ bool compositorSizesMaximisedWindows();
 
 // The one instance of a window class: the live one, shown or hidden, or a new one, built and
 // shown at once when its settings say it is visible.
-template <class W>
-W& windowInstance() {
+template <class W, class... Args>
+W& windowInstance(Args&&... args) {
     static QPointer<W> instance;
     if (!instance || instance->isClosed()) {
-        instance = new W();
+        instance = new W(std::forward<Args>(args)...);
         if (instance->settings().visible) {
             instance->Show();
         }

@@ -176,7 +176,7 @@ class EveryDesktopTest : public QObject {
         messages_.clear();
         boxParents_.clear();
         ran_.clear();
-        toolkit::setMessageObserver([this](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
             messages_ << box.text();
             boxParents_ << box.parentWidget();
             box.accept();
@@ -187,7 +187,7 @@ class EveryDesktopTest : public QObject {
 
     void cleanup() {
         testing::destroyWindows();
-        toolkit::setMessageObserver({});
+        nestry::testing::app().setMessageObserver({});
     }
 
     // --- assistive technology
@@ -337,7 +337,7 @@ class EveryDesktopTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&info));
         check(info, info.EditField1(), "Info");
 
-        toolkit::setMessageObserver([&check](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([&check](QMessageBox& box) {
             for (QLabel* label : box.findChildren<QLabel*>()) {
                 if (!label->text().isEmpty())
                     check(box, *label, "message box");
@@ -467,8 +467,8 @@ class EveryDesktopTest : public QObject {
     void theSplashHandsOverTheSameWayWhateverEndsIt() {
         QFETCH(QString, route);
         testing::destroyWindows();
-        toolkit::setTimerSpeedUp(20);
-        auto normalSpeed = qScopeGuard([] { toolkit::setTimerSpeedUp(1); });
+        nestry::testing::app().setTimerSpeedUp(20);
+        auto normalSpeed = qScopeGuard([] { nestry::testing::app().setTimerSpeedUp(1); });
         AboutWnd& splash = windows::AboutWnd();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
 
@@ -566,7 +566,7 @@ class EveryDesktopTest : public QObject {
 
         // A message box too: Qt's own fixes its size when shown.
         bool grew = false;
-        toolkit::setMessageObserver([&grew](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([&grew](QMessageBox& box) {
             const int width = box.width();
             box.windowHandle()->setWindowStates(Qt::WindowMaximized);
             grew = QTest::qWaitFor([&] { return box.width() > width; });

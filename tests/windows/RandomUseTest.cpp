@@ -97,6 +97,7 @@ class RandomUseTest : public QObject {
     std::deque<QString> recent_;
     std::vector<Ran> ran_;
     int messages_ = 0;
+    int accepted_ = 0;  // Calculates that showed results
     QMap<QString, int> handled_;
     Expected expected_;
     QString pressedByAssistiveTechnology_;  // the push button pressed in this event, if any
@@ -369,6 +370,7 @@ class RandomUseTest : public QObject {
         } else if (h == "computeBtn") {
             const DiffCheck check = checkInputs(ran.inputs);
             if (check.accepted) {
+                ++accepted_;
                 e.results = computeResults(ran.inputs.test, ran.inputs.program, check.values);
                 const bool sb = ran.inputs.test == TestType::SB;
                 e.mlResults = e.probability = e.newEnabled = true;
@@ -506,7 +508,7 @@ class RandomUseTest : public QObject {
   private slots:
     void initTestCase() {
         qtTestHandler = qInstallMessageHandler(dropPlatformNotes);
-        toolkit::setMessageObserver([this](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
             ++messages_;
             box.accept();
         });
@@ -549,9 +551,23 @@ class RandomUseTest : public QObject {
         QString handled;
         for (auto it = handled_.cbegin(); it != handled_.cend(); ++it)
             handled += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
-        qInfo("%llu events from seed %llu in %lld ms; %d refusals; handlers run:%s",
+        qInfo("%llu events from seed %llu in %lld ms; %d refusals, %d results; handlers run:%s",
               qulonglong(events), qulonglong(seed), qlonglong(clock.elapsed()), messages_,
-              qPrintable(handled));
+              accepted_, qPrintable(handled));
+        // The events reached the window: every handler ran, and a fair share of the events
+        // were calculations that showed results. (A short run may miss some.)
+        if (events >= 2000) {
+            for (const QString& handler :
+                 kTests + kProgramButtons + QStringList{"computeBtn", "NewBtn", "ClearBtn"}) {
+                QVERIFY2(handled_.value(handler) >= int(events / 500),
+                         qPrintable(QStringLiteral("%1 ran %2 times")
+                                        .arg(handler)
+                                        .arg(handled_.value(handler))));
+            }
+            QVERIFY2(
+                accepted_ >= int(events / 100),
+                qPrintable(QStringLiteral("%1 results in %2 events").arg(accepted_).arg(events)));
+        }
     }
 };
 
