@@ -11,8 +11,6 @@
 
 namespace nestry::toolkit {
 
-namespace {}  // namespace
-
 void enableHighDpi() {
     // Qt 6 scales by the screen's factor; pass fractional factors through unrounded so that
     // pictures and text stay sharp at 125 % or 150 %.
