@@ -62,9 +62,12 @@ fail() {
 }
 
 # 1. The title bar's button, as the program's own request: each window and a message box.
-if ! "$every_desktop" aMaximisedWindowKeepsItsContent >"$scratch/client.log" 2>&1; then
+suppressions="$(dirname "$0")/lsan.supp"
+if ! LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" \
+    "$every_desktop" aMaximisedWindowKeepsItsContent >"$scratch/client.log" 2>&1; then
     fail "maximising from the title bar's button:"
-    grep -E "FAIL|Protocol error|Wayland connection" "$scratch/client.log"
+    grep -E "FAIL|Protocol error|Wayland connection|ERROR" -A3 "$scratch/client.log" ||
+        tail -20 "$scratch/client.log"
 fi
 
 # 2. The compositor's own key binding (Super+Shift+M), on each window in turn.

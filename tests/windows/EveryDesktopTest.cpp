@@ -14,6 +14,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
 #include "AboutWnd.h"
 #include "CalculatorDriver.h"
@@ -109,7 +110,9 @@ QRect textArea(QWidget& widget) {
 }
 
 struct Palettes {
-    static QPalette light() { return QStyleFactory::create("Fusion")->standardPalette(); }
+    static QPalette light() {
+        return std::unique_ptr<QStyle>(QStyleFactory::create("Fusion"))->standardPalette();
+    }
     static QPalette dark() {
         QPalette p;
         p.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
