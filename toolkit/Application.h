@@ -71,8 +71,17 @@ void Beep();
 QPixmap pictureFromResources(const QString& fileName);
 
 // The program's icon from the hicolor icon theme beside the resource folder, with every size
-// found there; a null icon when there is none.
+// found there, each read when first drawn; a null icon when there is none.
 QIcon iconFromResources(const QString& name);
+
+// The application's icon as a window offers it to the window manager: its sizes up to
+// kLargestWindowManagerIcon. Qt hands an X11 window manager every size of a window's icon
+// whenever it makes the window: for the program's icon, up to 512 x 512, 1.4 MB of pixels that
+// took 19 ms of the 120 ms to the first window, besides reading them. Window managers draw
+// window icons at 128 pixels at most (task switchers); launchers and software centres take
+// the installed icon theme.
+inline constexpr int kLargestWindowManagerIcon = 128;
+QIcon windowManagerIcon();
 
 // The resource folder: "resources" beside the executable in the build tree, or the data
 // folder relative to the installed executable ("../share/nestry"), unless the application
