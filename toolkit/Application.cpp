@@ -37,9 +37,17 @@ Application* Application::instance() {
     return dynamic_cast<Application*>(QCoreApplication::instance());
 }
 
-void Application::setMenuBar(MenuBar* bar) {
+void Application::setMenuBar(std::function<MenuBar*()> build) {
     delete menuBar_;
-    menuBar_ = bar;
+    menuBar_ = nullptr;
+    buildMenuBar_ = std::move(build);
+}
+
+MenuBar* Application::menuBar() {
+    if (!menuBar_ && buildMenuBar_) {
+        menuBar_ = buildMenuBar_();
+    }
+    return menuBar_;
 }
 
 void Application::Quit(int exitCode) {

@@ -24,8 +24,11 @@ class Application : public QApplication {
 
     static Application* instance();
 
-    void setMenuBar(MenuBar* bar);  // takes ownership
-    MenuBar* menuBar() const { return menuBar_; }
+    // The application's own menu bar, which no window shows on Linux: it is built by the
+    // function given (which hands over ownership) when first asked for, so that start-up does
+    // not wait for it.
+    void setMenuBar(std::function<MenuBar*()> build);
+    MenuBar* menuBar();
 
     // Closes every window and ends the event loop with the code. A quit requested while
     // quitting (a window's close handler asking again) does nothing.
@@ -48,6 +51,7 @@ class Application : public QApplication {
     QString resourceFolder() const { return resourceFolder_; }
 
   private:
+    std::function<MenuBar*()> buildMenuBar_;
     MenuBar* menuBar_ = nullptr;
     bool quitting_ = false;
     std::function<void(QMessageBox&)> messageObserver_;

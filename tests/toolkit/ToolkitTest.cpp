@@ -420,6 +420,21 @@ class ToolkitTest : public QObject {
         QCOMPARE(QApplication::windowIcon().availableSizes().size(), 3);
         QApplication::setWindowIcon(QIcon());
     }
+
+    void applicationMenuBarIsBuiltWhenFirstAskedFor() {
+        int built = 0;
+        nestry::testing::app().setMenuBar([&built] {
+            ++built;
+            return new MenuBar();
+        });
+        QCOMPARE(built, 0);
+        MenuBar* bar = nestry::testing::app().menuBar();
+        QVERIFY(bar);
+        QCOMPARE(nestry::testing::app().menuBar(), bar);
+        QCOMPARE(built, 1);
+        nestry::testing::app().setMenuBar({});
+        QVERIFY(!nestry::testing::app().menuBar());
+    }
 };
 
 NESTRY_TOOLKIT_TEST_MAIN(ToolkitTest)
