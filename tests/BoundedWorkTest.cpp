@@ -75,7 +75,7 @@ TEST(BoundedWork, Requests) {
     EXPECT_TRUE(scaled.Warn);
     EXPECT_LT(scaled.RSBCHI, -0x1p62);
     EXPECT_EQ(scaled.RPText, "NaN");
-    EXPECT_EQ(scaled.RDFText, "9223372036854775808");  // the mask shows the df as a double
+    EXPECT_EQ(scaled.RDFText, "9223372036854775807");
 
     inputs.test = nestry::TestType::ML;
     inputs.NCHI = "2000000000000000";

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 #include "ProbModule.h"
 
@@ -105,6 +108,33 @@ TEST(ComputeResults, NegativeAndDegenerateScaledDifferences) {
     const DiffResults nan =
         computeResults(TestType::SB, SemProgram::EQS, values(0, 50, 130, 55, 0, 100));
     expectTexts(nan, {"130.000", "5", "NaN", "1.30000", "NaN", "NaN", false}, "0 over 0");
+}
+
+TEST(ComputeResults, DfDifferenceTextIsExact) {
+    const DiffResults r =
+        computeResults(TestType::ML, SemProgram::None, values(0, 0, 10, 9007199254740993));
+    EXPECT_EQ(r.RDF, 9007199254740993);
+    EXPECT_EQ(r.RDFText, "9007199254740993");
+    const DiffResults max = computeResults(
+        TestType::ML, SemProgram::None, values(0, 0, 10, std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(max.RDFText, "9223372036854775807");
+}
+
+// The captions the window and the command line show the results under, in their order.
+TEST(ShownResults, CaptionsOfEachTest) {
+    const auto captions = [](TestType test) {
+        std::vector<std::string_view> list;
+        for (const nestry::ShownResult& result : nestry::shownResults(test)) {
+            list.push_back(result.caption);
+        }
+        return list;
+    };
+    EXPECT_EQ(captions(TestType::ML),
+              (std::vector<std::string_view>{"ML Diff", "df Diff", "Probability"}));
+    EXPECT_EQ(captions(TestType::SB),
+              (std::vector<std::string_view>{"ML Diff", "df Diff", "Baseline ML Scale factor",
+                                             "Nested ML Scale factor", "SB Diff", "Probability"}));
+    EXPECT_TRUE(captions(TestType::None).empty());
 }
 
 }  // namespace
