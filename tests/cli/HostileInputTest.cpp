@@ -74,14 +74,14 @@ TEST(HostileInput, BatchesAndOptions) {
          1,
          {kHeader.substr(0, kHeader.size() - 1) +
               ",RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message",
-          kMlResult, ",,,,,,,,,,,,,,,,false,line 3 is longer than 65536 bytes", kMlResult},
+          kMlResult, ",,,,,,,,,,,,,,,,false,line 3: the row is longer than 65536 bytes", kMlResult},
          {}},
         {"a header line beyond the bound is a usage error that names the line",
          {"--csv", "-"},
          std::string(200000, 'a'),
          2,
          {},
-         {"nestry-cli: line 1 is longer than 65536 bytes\n"}},
+         {"nestry-cli: line 1: the row is longer than 65536 bytes\n"}},
         {"a long unknown column is cut in the message",
          {"--csv", "-"},
          "test," + longName + "\n" + kMl,
@@ -232,7 +232,7 @@ TEST(HostileInput, EndlessInputWithoutLineBreaks) {
     const Outcome r = run({"--csv", "-"}, in);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-              "nestry-cli: line 1 is longer than 65536 bytes\n");
+              "nestry-cli: line 1: the row is longer than 65536 bytes\n");
     EXPECT_EQ(r.out, "");
 }
 
