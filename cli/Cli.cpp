@@ -76,7 +76,7 @@ const std::vector<std::string_view>& inputColumns() {
     return columns;
 }
 
-// Result columns of a batch after the input columns: the texts, the warning, the message.
+// The result texts of a batch, after its input columns and before Warn and message.
 constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown, kRPShown,
                                           kBSShown,   kNSShown,  kRSBCHIShown};
 
