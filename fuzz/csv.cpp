@@ -13,9 +13,9 @@
 
 #include "Cli.h"
 #include "Csv.h"
+#include "CsvRecords.h"
 #include "Invariants.h"
 
-using nestry::cli::CsvReader;
 using nestry::fuzz::require;
 
 namespace {
@@ -35,26 +35,19 @@ constexpr std::string_view kHeader =
     "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,RCHIText,RDFText,RPText,BSText,"
     "NSText,RSBCHIText,Warn,message";
 
-struct Read {
-    Record fields;
-    std::string error;
-    std::size_t line;
-};
+using Read = nestry::cli::testing::CsvRecord;
 
 std::vector<Read> readAll(const std::string& text,
                           std::size_t bound = nestry::cli::kMaxRecordBytes) {
-    std::istringstream in(text);
-    CsvReader reader(in, bound);
-    std::vector<Read> reads;
-    Record fields;
-    while (reader.next(fields)) {
-        require(fields.empty() == !reader.error().empty(), "fields and an error together");
-        require(reader.error().empty() || reader.error().starts_with("line "),
-                "a reader error without its line", reader.error());
-        nestry::fuzz::checkOneLine(reader.error());
-        reads.push_back({fields, reader.error(), reader.line()});
+    bool failed = false;
+    std::vector<Read> reads = nestry::cli::testing::readRecords(text, bound, &failed);
+    for (const Read& read : reads) {
+        require(read.fields.empty() == !read.error.empty(), "fields and an error together");
+        require(read.error.empty() || read.error.starts_with("line "),
+                "a reader error without its line", read.error);
+        nestry::fuzz::checkOneLine(read.error);
     }
-    require(!reader.failed(), "a string stream failed");
+    require(!failed, "a string stream failed");
     return reads;
 }
 

@@ -1,4 +1,5 @@
 #include "Csv.h"
+#include "CsvRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,11 @@ using nestry::cli::CsvReader;
 using Record = std::vector<std::string>;
 
 std::vector<Record> readAll(const std::string& text) {
-    std::istringstream in(text);
-    CsvReader reader(in);
-    std::vector<Record> records;
-    Record record;
-    while (reader.next(record)) {
-        records.push_back(record);
+    std::vector<Record> fields;
+    for (const auto& record : nestry::cli::testing::readRecords(text)) {
+        fields.push_back(record.fields);
     }
-    return records;
+    return fields;
 }
 
 TEST(Csv, ReadsQuotedFieldsAndBothLineEnds) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CsvRecords.h"
 #include "RunCli.h"
 
 namespace {
@@ -284,13 +285,6 @@ TEST(HostileInput, BatchFromTiedInputIsNotFlushedPerRow) {
     EXPECT_EQ(in.tie(), &out);  // and left as it was found
 }
 
-// A desktop locale that groups thousands and writes decimal commas.
-struct Grouping : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 TEST(HostileInput, OutputIgnoresTheGlobalLocale) {
     const std::vector<std::string> json = {"--json", "--test",        "ml",  "--baseline-chisq",
                                            "100",    "--baseline-df", "50",  "--nested-chisq",
@@ -300,8 +294,7 @@ TEST(HostileInput, OutputIgnoresTheGlobalLocale) {
     const Outcome beforePlain = run(plain);
     const Outcome beforeBatch = run({"--csv", "-"}, kHeader + "ml,,100,50,1600,1550,,,,\n");
 
-    const std::locale previous =
-        std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    const std::locale previous = std::locale::global(nestry::cli::testing::groupingLocale());
     const Outcome after = run(json);
     const Outcome afterPlain = run(plain);
     const Outcome afterBatch = run({"--csv", "-"}, kHeader + "ml,,100,50,1600,1550,,,,\n");
