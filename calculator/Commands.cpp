@@ -169,28 +169,6 @@ DiffInputs ControlWnd::request() const {
     return inputs;
 }
 
-toolkit::TextField& ControlWnd::entryField(DiffField field) const {
-    switch (field) {
-        case DiffField::BCHI:
-            return BCHIfld();
-        case DiffField::BDF:
-            return BDFfld();
-        case DiffField::NCHI:
-            return NCHIfld();
-        case DiffField::NDF:
-            return NDFfld();
-        case DiffField::BSBCHI:
-            return BSBCHIfld();
-        case DiffField::NSBCHI:
-            return NSBCHIfld();
-        case DiffField::NTWLSB:
-            return NTWLSBfld();
-        case DiffField::NTWLSN:
-            return NTWLSNfld();
-    }
-    return BCHIfld();
-}
-
 bool ControlWnd::computeBtn_MouseDown(int, int) {
     const DiffInputs inputs = request();
     const DiffCheck check = checkInputs(inputs);
@@ -209,24 +187,29 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
     };
     showAll(mlResultRows());
     showAll(probabilityRow());
-    if (inputs.test == TestType::ML) {
-        write(RCHIfld(), results.RCHIText);
-        write(RDFfld(), results.RDFText);
-        write(RPfld(), results.RPText);
-    } else {
-        showAll(scaleFactorRows());
-        showAll(sbRows());
-        showAll(sbResultRow());
-        write(RCHIfld(), results.RCHIText);
-        write(RDFfld(), results.RDFText);
-        write(BSfld(), results.BSText);
-        write(NSfld(), results.NSText);
-        write(RSBCHIfld(), results.RSBCHIText);
-        write(RPfld(), results.RPText);
-        // Once raised, the warning stays until Clear All or a new choice of test or program.
-        if (results.Warn) {
-            WarnLabel().show();
-        }
+    switch (inputs.test) {
+        case TestType::None:  // refused by the check
+            break;
+        case TestType::ML:
+            write(RCHIfld(), results.RCHIText);
+            write(RDFfld(), results.RDFText);
+            write(RPfld(), results.RPText);
+            break;
+        case TestType::SB:
+            showAll(scaleFactorRows());
+            showAll(sbRows());
+            showAll(sbResultRow());
+            write(RCHIfld(), results.RCHIText);
+            write(RDFfld(), results.RDFText);
+            write(BSfld(), results.BSText);
+            write(NSfld(), results.NSText);
+            write(RSBCHIfld(), results.RSBCHIText);
+            write(RPfld(), results.RPText);
+            // Once raised, the warning stays until Clear All or a new choice of test or program.
+            if (results.Warn) {
+                WarnLabel().show();
+            }
+            break;
     }
     NewBtn().setEnabled(true);
     return false;

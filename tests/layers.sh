@@ -6,7 +6,8 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # Each folder and the folders it may include from; the layers run from engine and toolkit up
-# to app. cli sits on the engine beside the windows, and fuzz on both.
+# to app. cli sits on the engine beside the windows, and fuzz on both; the command line's tests
+# share their helpers with fuzz.
 declare -A allowed=(
     [engine]="engine"
     [toolkit]="toolkit"
@@ -15,7 +16,8 @@ declare -A allowed=(
     [windows]="windows calculator shell toolkit engine"
     [app]="app windows shell toolkit engine"
     [cli]="cli engine"
-    [fuzz]="fuzz cli engine"
+    [fuzz]="fuzz cli engine tests/cli"
+    [tests/cli]="tests/cli cli engine"
 )
 
 failures=0
