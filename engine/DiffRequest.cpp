@@ -272,9 +272,12 @@ std::int64_t readDegreesOfFreedom(std::string_view text) {
 namespace {
 
 // What a decimal number may be made of; this leaves out what from_chars reads besides ("inf",
-// "nan") and what stops it early ("0x", blanks, a comma, NUL, any byte beyond ASCII).
+// "nan") and what stops it early ("0x", blanks, a comma, NUL, any byte beyond ASCII). A loop of
+// comparisons: find_first_not_of searches its set once for every character.
 bool decimalCharacters(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    });
 }
 
 // The exponent's digits, held at a bound beyond any exponent a double or a 64-bit integer has.
@@ -309,6 +312,17 @@ NumberFault readStrictDecimal(std::string_view text, double& value) {
 }
 
 NumberFault readStrictWhole(std::string_view text, std::int64_t& value) {
+    // Digits alone, too few to overflow, as degrees of freedom are nearly always written.
+    constexpr std::size_t kSafeDigits = 18;
+    if (!text.empty() && text.size() <= kSafeDigits &&
+        std::all_of(text.begin(), text.end(), isDigit)) {
+        std::int64_t whole = 0;
+        for (char c : text) {
+            whole = whole * 10 + (c - '0');
+        }
+        value = whole;
+        return NumberFault::None;
+    }
     double approximate = 0.0;
     if (const NumberFault fault = readStrictDecimal(text, approximate);
         fault != NumberFault::None) {
