@@ -1,9 +1,12 @@
 #include "FormatMask.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace nestry {
 
@@ -17,13 +20,19 @@ struct MaskParts {
 };
 
 MaskParts partsOf(std::string_view mask) {
-    const std::size_t point = mask.find('.');
-    const std::string_view integerMask = mask.substr(0, point);
-    const std::string_view fractionMask =
-        point == std::string_view::npos ? std::string_view{} : mask.substr(point + 1);
-    return {static_cast<std::size_t>(std::count(integerMask.begin(), integerMask.end(), '0')),
-            fractionMask.size(),
-            static_cast<std::size_t>(std::count(fractionMask.begin(), fractionMask.end(), '0'))};
+    MaskParts parts{0, 0, 0};
+    bool inFraction = false;
+    for (char c : mask) {
+        if (inFraction) {
+            ++parts.fractionPlaces;
+            parts.minFractionDigits += c == '0' ? 1 : 0;
+        } else if (c == '.') {
+            inFraction = true;
+        } else {
+            parts.minIntegerDigits += c == '0' ? 1 : 0;
+        }
+    }
+    return parts;
 }
 
 // The text of a value already rounded to the mask's places: its digits before and after the
@@ -61,6 +70,55 @@ std::string shown(bool negative, std::string_view integer, std::string_view frac
     return text;
 }
 
+// The magnitude in units of its last place, 10^-places, rounded as printf rounds the exact binary
+// value (ties to even), where the magnitude is below 2^53, there are at most 15 places and the
+// units fit 64 bits: the results of a request, at a fraction of to_chars' cost. Nothing else.
+std::optional<std::uint64_t> exactUnits(double magnitude, int places) {
+    constexpr int kMostPlaces = 15;
+    if (!(magnitude < 0x1p53) || places > kMostPlaces) {
+        return std::nullopt;
+    }
+    constexpr std::uint64_t kPowers[kMostPlaces + 1] = {1,
+                                                        10,
+                                                        100,
+                                                        1000,
+                                                        10000,
+                                                        100000,
+                                                        1000000,
+                                                        10000000,
+                                                        100000000,
+                                                        1000000000,
+                                                        10000000000,
+                                                        100000000000,
+                                                        1000000000000,
+                                                        10000000000000,
+                                                        100000000000000,
+                                                        1000000000000000};
+    // magnitude = mantissa * 2^-shift exactly; below 2^53 the shift is never negative.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (biased > 0 ? std::uint64_t{1} << 52 : 0);
+    const int shift = biased > 0 ? 1075 - biased : 1074;
+    // Below 2^103: 53 bits of mantissa times at most 50 bits of the power.
+    const __uint128_t scaled = static_cast<__uint128_t>(mantissa) * kPowers[places];
+    if (shift >= 128) {
+        return 0;  // below half a unit
+    }
+    __uint128_t units = scaled >> shift;
+    if (shift > 0) {
+        const __uint128_t rest = scaled & ((static_cast<__uint128_t>(1) << shift) - 1);
+        const __uint128_t half = static_cast<__uint128_t>(1) << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0)) {
+            ++units;
+        }
+    }
+    if (units >> 64 != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(units);
+}
+
 }  // namespace
 
 std::string formatMask(double value, std::string_view mask) {
@@ -79,16 +137,39 @@ std::string formatMask(double value, std::string_view mask) {
 
     // Room for the largest double with the most places: 309 digits, the point, 1074 places.
     char buffer[309 + 1 + kMaxPlaces];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::fixed, places);
-    if (result.ec != std::errc{}) {
-        return "NaN";  // the room above rules this out; should it fail, show no unwritten bytes
+    std::string_view rounded;
+    if (const auto units = exactUnits(std::fabs(value), places)) {
+        // The digits of the units with the point put in, as to_chars writes them: at least one
+        // digit before the point, and every place after it.
+        char digits[20];
+        const auto count = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, *units).ptr - digits);
+        const auto fractionDigits = static_cast<std::size_t>(places);
+        const std::size_t inFraction = std::min(count, fractionDigits);
+        char* at = buffer;
+        at = count > fractionDigits ? std::copy(digits, digits + count - inFraction, at)
+                                    : std::fill_n(at, 1, '0');
+        if (fractionDigits > 0) {
+            *at++ = '.';
+            at = std::fill_n(at, fractionDigits - inFraction, '0');
+            at = std::copy(digits + count - inFraction, digits + count, at);
+        }
+        rounded = std::string_view(buffer, static_cast<std::size_t>(at - buffer));
+    } else {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::fixed, places);
+        if (result.ec != std::errc{}) {
+            return "NaN";  // the room above rules this out; should it fail, show no unwritten bytes
+        }
+        rounded = std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
     }
-    const std::string_view rounded(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const std::size_t point = rounded.find('.');
-    return shown(value < 0, rounded.substr(0, point),
-                 point == std::string_view::npos ? std::string_view{} : rounded.substr(point + 1),
-                 parts);
+    // The point, where there are places, stands just before them.
+    const std::size_t fractionWithPoint = places > 0 ? static_cast<std::size_t>(places) + 1 : 0;
+    const std::size_t integerDigits = rounded.size() - fractionWithPoint;
+    const std::string_view fraction =
+        fractionWithPoint > 0 ? rounded.substr(integerDigits + 1) : std::string_view{};
+    const bool negative = value < 0;
+    return shown(negative, rounded.substr(0, integerDigits), fraction, parts);
 }
 
 std::string formatMask(std::int64_t value, std::string_view mask) {
