@@ -53,6 +53,11 @@ double correctionNumerator(double a, double b) {
     return difference;
 }
 
+// The masks taken apart once, for the million rows of a batch.
+constexpr MaskParts kChiSquareParts = partsOf(kChiSquareMask);
+constexpr MaskParts kScaleFactorParts = partsOf(kScaleFactorMask);
+constexpr MaskParts kProbabilityParts = partsOf(kProbabilityMask);
+
 constexpr ShownResult kMLShown[] = {kRCHIShown, kRDFShown, kRPShown};
 constexpr ShownResult kSBShown[] = {kRCHIShown, kRDFShown,    kBSShown,
                                     kNSShown,   kRSBCHIShown, kRPShown};
@@ -81,16 +86,16 @@ DiffResults computeResults(TestType test, SemProgram program, const DiffValues& 
             r.RSBCHI = r.RCHI / cd;
             r.RP = floored(ProbModule::x2prob(r.RSBCHI, r.RDF));
             r.Warn = r.RSBCHI < 0.0;
-            r.BSText = formatMask(r.BS, kScaleFactorMask);
-            r.NSText = formatMask(r.NS, kScaleFactorMask);
-            r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareMask);
+            r.BSText = formatMask(r.BS, kScaleFactorParts);
+            r.NSText = formatMask(r.NS, kScaleFactorParts);
+            r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareParts);
             break;
         }
     }
 
-    r.RCHIText = formatMask(r.RCHI, kChiSquareMask);
+    r.RCHIText = formatMask(r.RCHI, kChiSquareParts);
     r.RDFText = formatMask(r.RDF, kDfMask);
-    r.RPText = formatMask(r.RP, kProbabilityMask);
+    r.RPText = formatMask(r.RP, kProbabilityParts);
     return r;
 }
 

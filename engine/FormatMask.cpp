@@ -12,29 +12,6 @@ namespace nestry {
 
 namespace {
 
-// The parts of a mask: its integer and fraction places, and how many of each always show.
-struct MaskParts {
-    std::size_t minIntegerDigits;
-    std::size_t fractionPlaces;
-    std::size_t minFractionDigits;
-};
-
-MaskParts partsOf(std::string_view mask) {
-    MaskParts parts{0, 0, 0};
-    bool inFraction = false;
-    for (char c : mask) {
-        if (inFraction) {
-            ++parts.fractionPlaces;
-            parts.minFractionDigits += c == '0' ? 1 : 0;
-        } else if (c == '.') {
-            inFraction = true;
-        } else {
-            parts.minIntegerDigits += c == '0' ? 1 : 0;
-        }
-    }
-    return parts;
-}
-
 // The text of a value already rounded to the mask's places: its digits before and after the
 // point, and its sign.
 std::string shown(bool negative, std::string_view integer, std::string_view fraction,
@@ -49,23 +26,26 @@ std::string shown(bool negative, std::string_view integer, std::string_view frac
         integer.remove_prefix(1);
     }
 
-    std::string text;
-    if (negative && !isZero) {
-        text += '-';
-    }
-    if (integer.size() < parts.minIntegerDigits) {
-        text.append(parts.minIntegerDigits - integer.size(), '0');
-    }
-    text += integer;
-    if (!fraction.empty()) {
-        text += '.';
-        text += fraction;
-        if (fraction.size() < parts.minFractionDigits) {
-            text.append(parts.minFractionDigits - fraction.size(), '0');
-        }
-    }
-    if (text.empty()) {
+    // Made at its size at once: zeros where the mask shows them, the digits in between.
+    const bool minus = negative && !isZero;
+    const std::size_t leading =
+        integer.size() < parts.minIntegerDigits ? parts.minIntegerDigits - integer.size() : 0;
+    const std::size_t trailing =
+        fraction.size() < parts.minFractionDigits ? parts.minFractionDigits - fraction.size() : 0;
+    const std::size_t size = (minus ? 1 : 0) + leading + integer.size() +
+                             (fraction.empty() ? 0 : 1 + fraction.size() + trailing);
+    if (size == 0) {
         return std::string(1, '0');
+    }
+    std::string text(size, '0');
+    char* at = text.data();
+    if (minus) {
+        *at++ = '-';
+    }
+    at = std::copy(integer.begin(), integer.end(), at + leading);
+    if (!fraction.empty()) {
+        *at++ = '.';
+        std::copy(fraction.begin(), fraction.end(), at);
     }
     return text;
 }
@@ -122,6 +102,10 @@ std::optional<std::uint64_t> exactUnits(double magnitude, int places) {
 }  // namespace
 
 std::string formatMask(double value, std::string_view mask) {
+    return formatMask(value, partsOf(mask));
+}
+
+std::string formatMask(double value, const MaskParts& parts) {
     if (std::isnan(value)) {
         return "NaN";
     }
@@ -129,7 +113,6 @@ std::string formatMask(double value, std::string_view mask) {
         return value < 0 ? "-Inf" : "Inf";
     }
 
-    const MaskParts parts = partsOf(mask);
     // A double's exact binary value ends by the 1074th place; any places beyond are zeros,
     // added by shown() where the mask asks for them.
     constexpr std::size_t kMaxPlaces = 1074;
