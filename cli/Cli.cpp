@@ -140,18 +140,6 @@ struct UsageError {
     std::string message;
 };
 
-// ASCII only: the C library's tolower follows the locale (a Turkish one lowers 'I' to a dotless
-// i), and names are ASCII.
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
-}
-
 // Spreadsheets and hand-written files put blanks around names and values. Compared one by
 // one: find_first_not_of searches its set once for every character.
 bool isBlank(char c) {
@@ -174,27 +162,35 @@ void assignTrimmed(std::string& to, std::string_view text) {
     to.assign(kept.data(), kept.size());
 }
 
+// The text is the name, written in any case. ASCII only: the C library's tolower follows the
+// locale (a Turkish one lowers 'I' to a dotless i), and names are ASCII.
+bool isName(std::string_view text, std::string_view lowerCaseName) {
+    return std::equal(
+        text.begin(), text.end(), lowerCaseName.begin(), lowerCaseName.end(),
+        [](char c, char n) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == n; });
+}
+
 // An empty name is no choice, as in the window before a radio button is selected.
 std::optional<TestType> parseTest(std::string_view name) {
-    const std::string n = lowered(trimmed(name));
+    const std::string_view n = trimmed(name);
     if (n.empty())
         return TestType::None;
-    if (n == "ml")
+    if (isName(n, "ml"))
         return TestType::ML;
-    if (n == "sb")
+    if (isName(n, "sb"))
         return TestType::SB;
     return std::nullopt;
 }
 
 std::optional<SemProgram> parseProgram(std::string_view name) {
-    const std::string n = lowered(trimmed(name));
+    const std::string_view n = trimmed(name);
     if (n.empty())
         return SemProgram::None;
-    if (n == "eqs")
+    if (isName(n, "eqs"))
         return SemProgram::EQS;
-    if (n == "mplus")
+    if (isName(n, "mplus"))
         return SemProgram::Mplus;
-    if (n == "lisrel")
+    if (isName(n, "lisrel"))
         return SemProgram::LISREL;
     return std::nullopt;
 }
@@ -284,17 +280,18 @@ enum class Naming { Option, Column };
 // The window's rules with the strict reading, on texts whose surrounding blanks are gone.
 Outcome evaluate(const DiffInputs& inputs, Naming naming) {
     StrictCheck strict = checkInputsStrictly(inputs);
-    Outcome outcome{std::move(strict.check), {}};
+    if (strict.check.accepted) {
+        // Made in place: a batch makes a million of them.
+        const DiffValues values = strict.check.values;
+        return {std::move(strict.check), computeResults(inputs.test, inputs.program, values)};
+    }
     if (strict.fault != NumberFault::None) {
-        const DiffFieldInfo& field = fieldInfo(*outcome.check.focus);
-        outcome.check.message = std::string(naming == Naming::Option ? field.option : field.name) +
-                                " '" + echoed(inputs.text(field.field)) + "' " +
-                                std::string(describe(strict.fault));
+        const DiffFieldInfo& field = fieldInfo(*strict.check.focus);
+        strict.check.message = std::string(naming == Naming::Option ? field.option : field.name) +
+                               " '" + echoed(inputs.text(field.field)) + "' " +
+                               std::string(describe(strict.fault));
     }
-    if (outcome.check.accepted) {
-        outcome.results = computeResults(inputs.test, inputs.program, outcome.check.values);
-    }
-    return outcome;
+    return {std::move(strict.check), {}};
 }
 
 // Writes text; false when the stream has failed. errno is cleared first, so that after a
@@ -523,44 +520,21 @@ class Answerer {
         : columnOf_(&columnOf), cells_(columns) {}
 
     // Appends the record's output row; false when the row is refused.
-    bool answer(Record& record, std::string& rows) {
+    bool answer(const Record& record, std::string& rows) {
         const std::size_t given = columnOf_->size();
-        for (std::string& cell : cells_) {
-            cell.clear();
-        }
+        std::fill(cells_.begin(), cells_.end(), std::string_view());
         for (std::size_t i = 0; i < record.fields.size() && i < given; ++i) {
-            cells_[(*columnOf_)[i]].swap(record.fields[i]);
+            cells_[(*columnOf_)[i]] = record.fields[i];
         }
+        const Outcome outcome = assess(record);
 
-        Outcome outcome;
-        const auto line = [&record] { return "line " + std::to_string(record.line) + ": "; };
-        const auto test = parseTest(cells_[0]);
-        const auto program = parseProgram(cells_[1]);
-        if (!record.error.empty()) {
-            outcome.check.message = record.error;
-        } else if (record.fields.size() > given) {
-            outcome.check.message = line() + "the row has more fields than the header";
-        } else if (!test) {
-            outcome.check.message = line() + unknownTest(cells_[0]);
-        } else if (!program) {
-            outcome.check.message = line() + unknownProgram(cells_[1]);
-        } else {
-            inputs_.test = *test;
-            inputs_.program = *program;
-            for (std::size_t f = 0; f < std::size(kDiffFields); ++f) {
-                assignTrimmed(inputs_.text(kDiffFields[f].field), cells_[f + 2]);
-            }
-            outcome = evaluate(inputs_, Naming::Column);
-            if (!outcome.check.accepted) {
-                outcome.check.message.insert(0, line());
-            }
-        }
-
-        for (const std::string& cell : cells_) {
+        for (std::string_view cell : cells_) {
             appendField(rows, cell);
         }
+        // Result texts are digits, a point and a sign, or NaN or Inf: never quoted.
         for (const ShownResult& result : kResultColumns) {
-            appendField(rows, outcome.results.*result.text);
+            rows += outcome.results.*result.text;
+            rows += ',';
         }
         rows += outcome.results.Warn ? "true," : "false,";
         if (!outcome.check.message.empty()) {
@@ -571,9 +545,43 @@ class Answerer {
     }
 
   private:
+    // The outcome of the record whose texts are in the cells.
+    Outcome assess(const Record& record) {
+        const auto line = [&record] { return "line " + std::to_string(record.line) + ": "; };
+        const auto refusal = [](std::string message) {
+            Outcome refused;
+            refused.check.message = std::move(message);
+            return refused;
+        };
+        const auto test = parseTest(cells_[0]);
+        const auto program = parseProgram(cells_[1]);
+        if (!record.error.empty()) {
+            return refusal(record.error);
+        }
+        if (record.fields.size() > columnOf_->size()) {
+            return refusal(line() + "the row has more fields than the header");
+        }
+        if (!test) {
+            return refusal(line() + unknownTest(cells_[0]));
+        }
+        if (!program) {
+            return refusal(line() + unknownProgram(cells_[1]));
+        }
+        inputs_.test = *test;
+        inputs_.program = *program;
+        for (std::size_t f = 0; f < std::size(kDiffFields); ++f) {
+            assignTrimmed(inputs_.text(kDiffFields[f].field), cells_[f + 2]);
+        }
+        Outcome outcome = evaluate(inputs_, Naming::Column);
+        if (!outcome.check.accepted) {
+            outcome.check.message.insert(0, line());
+        }
+        return outcome;
+    }
+
     const std::vector<std::size_t>* columnOf_;  // header position -> input column
-    std::vector<std::string> cells_;  // the texts of a row as given, in input-column order
-    DiffInputs inputs_;               // the request: the entry texts without surrounding blanks
+    std::vector<std::string_view> cells_;  // the record's texts in input-column order, as given
+    DiffInputs inputs_;  // the request: the entry texts without surrounding blanks
 };
 
 // Records are answered in chunks, up to so many records or input bytes each; with more than one
