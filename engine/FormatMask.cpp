@@ -1,6 +1,7 @@
 #include "FormatMask.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -58,22 +59,15 @@ std::optional<std::uint64_t> exactUnits(double magnitude, int places) {
     if (!(magnitude < 0x1p53) || places > kMostPlaces) {
         return std::nullopt;
     }
-    constexpr std::uint64_t kPowers[kMostPlaces + 1] = {1,
-                                                        10,
-                                                        100,
-                                                        1000,
-                                                        10000,
-                                                        100000,
-                                                        1000000,
-                                                        10000000,
-                                                        100000000,
-                                                        1000000000,
-                                                        10000000000,
-                                                        100000000000,
-                                                        1000000000000,
-                                                        10000000000000,
-                                                        100000000000000,
-                                                        1000000000000000};
+    static constexpr auto kPowers = [] {
+        std::array<std::uint64_t, kMostPlaces + 1> powers{};
+        std::uint64_t power = 1;
+        for (std::uint64_t& each : powers) {
+            each = power;
+            power *= 10;
+        }
+        return powers;
+    }();
     // magnitude = mantissa * 2^-shift exactly; below 2^53 the shift is never negative.
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int biased = static_cast<int>(bits >> 52);
