@@ -278,7 +278,7 @@ struct Outcome {
 enum class Naming { Option, Column };
 
 // The window's rules with the strict reading, on texts whose surrounding blanks are gone.
-Outcome evaluate(const DiffInputs& inputs, Naming naming) {
+Outcome evaluate(const DiffInputViews& inputs, Naming naming) {
     StrictCheck strict = checkInputsStrictly(inputs);
     if (strict.check.accepted) {
         // Made in place: a batch makes a million of them.
@@ -482,7 +482,7 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 }
 
 int runSingle(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    const Outcome outcome = evaluate(arguments.inputs, Naming::Option);
+    const Outcome outcome = evaluate(viewsOf(arguments.inputs), Naming::Option);
     if (arguments.json) {
         writeJson(out, arguments.inputs, outcome);
     } else if (outcome.check.accepted) {
@@ -567,12 +567,11 @@ class Answerer {
         if (!program) {
             return refusal(line() + unknownProgram(cells_[1]));
         }
-        inputs_.test = *test;
-        inputs_.program = *program;
-        for (std::size_t f = 0; f < std::size(kDiffFields); ++f) {
-            assignTrimmed(inputs_.text(kDiffFields[f].field), cells_[f + 2]);
+        DiffInputViews inputs{*test, *program, {}};
+        for (std::size_t f = 0; f < inputs.texts.size(); ++f) {
+            inputs.texts[f] = trimmed(cells_[f + 2]);
         }
-        Outcome outcome = evaluate(inputs_, Naming::Column);
+        Outcome outcome = evaluate(inputs, Naming::Column);
         if (!outcome.check.accepted) {
             outcome.check.message.insert(0, line());
         }
@@ -581,7 +580,6 @@ class Answerer {
 
     const std::vector<std::size_t>* columnOf_;  // header position -> input column
     std::vector<std::string_view> cells_;  // the record's texts in input-column order, as given
-    DiffInputs inputs_;  // the request: the entry texts without surrounding blanks
 };
 
 // Records are answered in chunks, up to so many records or input bytes each; with more than one

@@ -66,7 +66,7 @@ class Reading {
         return refusal;
     }
 
-    std::optional<StrictCheck> firstEmpty(const DiffInputs& inputs,
+    std::optional<StrictCheck> firstEmpty(const DiffInputViews& inputs,
                                           std::span<const EmptyRule> rules) const {
         for (const EmptyRule& rule : rules) {
             if (inputs.text(rule.field).empty()) {
@@ -77,7 +77,7 @@ class Reading {
     }
 
     // Reads the fields in the order given; the first that the strict reading refuses ends it.
-    std::optional<StrictCheck> read(const DiffInputs& inputs,
+    std::optional<StrictCheck> read(const DiffInputViews& inputs,
                                     std::initializer_list<DiffField> fields,
                                     DiffValues& values) const {
         for (DiffField field : fields) {
@@ -135,7 +135,7 @@ class Reading {
 };
 
 // The rules of the check in their order; the reading decides how texts become numbers.
-StrictCheck check(const DiffInputs& inputs, const Reading& reading) {
+StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
     switch (inputs.test) {
         case TestType::None:
             return reading.refuse("Select either ML difference or SB difference test.", false,
@@ -414,11 +414,23 @@ std::int64_t dfDifference(std::int64_t nested, std::int64_t baseline) {
     return difference;
 }
 
+DiffInputViews viewsOf(const DiffInputs& inputs) {
+    DiffInputViews views{inputs.test, inputs.program, {}};
+    for (const DiffFieldInfo& field : kDiffFields) {
+        views.texts[static_cast<std::size_t>(field.field)] = inputs.*field.text;
+    }
+    return views;
+}
+
 DiffCheck checkInputs(const DiffInputs& inputs) {
-    return check(inputs, Reading(false)).check;
+    return check(viewsOf(inputs), Reading(false)).check;
 }
 
 StrictCheck checkInputsStrictly(const DiffInputs& inputs) {
+    return check(viewsOf(inputs), Reading(true));
+}
+
+StrictCheck checkInputsStrictly(const DiffInputViews& inputs) {
     return check(inputs, Reading(true));
 }
 
