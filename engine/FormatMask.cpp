@@ -93,6 +93,40 @@ std::optional<std::uint64_t> exactUnits(double magnitude, int places) {
     return static_cast<std::uint64_t>(units);
 }
 
+// The text of a magnitude in whole units of its last place, under shown()'s rules, made from
+// the units themselves: places the mask need not show are dropped where they end in zeros, and
+// the digits are written where they stand, with zeros where the mask shows them.
+std::string shownUnits(bool negative, std::uint64_t units, std::size_t places,
+                       const MaskParts& parts) {
+    std::size_t kept = places;
+    while (kept > parts.minFractionDigits && units % 10 == 0) {
+        units /= 10;
+        --kept;
+    }
+    char digits[20];
+    const auto count =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+    const std::size_t integerDigits = count > kept ? count - kept : 0;
+    const std::size_t fractionDigits = count - integerDigits;
+    const bool minus = negative && units != 0;
+    const std::size_t leading =
+        parts.minIntegerDigits > integerDigits ? parts.minIntegerDigits - integerDigits : 0;
+    // Never empty: without places, the units' digits stand before the point, "0" for none.
+    const std::size_t size = (minus ? 1 : 0) + leading + integerDigits + (kept > 0 ? 1 + kept : 0);
+    std::string text(size, '0');
+    char* at = text.data();
+    if (minus) {
+        *at++ = '-';
+    }
+    at = std::copy(digits, digits + integerDigits, at + leading);
+    if (kept > 0) {
+        *at++ = '.';
+        std::copy(digits + integerDigits, digits + integerDigits + fractionDigits,
+                  at + kept - fractionDigits);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string formatMask(double value, std::string_view mask) {
@@ -112,34 +146,17 @@ std::string formatMask(double value, const MaskParts& parts) {
     constexpr std::size_t kMaxPlaces = 1074;
     const int places = static_cast<int>(std::min(parts.fractionPlaces, kMaxPlaces));
 
+    if (const auto units = exactUnits(std::fabs(value), places)) {
+        return shownUnits(value < 0, *units, static_cast<std::size_t>(places), parts);
+    }
     // Room for the largest double with the most places: 309 digits, the point, 1074 places.
     char buffer[309 + 1 + kMaxPlaces];
-    std::string_view rounded;
-    if (const auto units = exactUnits(std::fabs(value), places)) {
-        // The digits of the units with the point put in, as to_chars writes them: at least one
-        // digit before the point, and every place after it.
-        char digits[20];
-        const auto count = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, *units).ptr - digits);
-        const auto fractionDigits = static_cast<std::size_t>(places);
-        const std::size_t inFraction = std::min(count, fractionDigits);
-        char* at = buffer;
-        at = count > fractionDigits ? std::copy(digits, digits + count - inFraction, at)
-                                    : std::fill_n(at, 1, '0');
-        if (fractionDigits > 0) {
-            *at++ = '.';
-            at = std::fill_n(at, fractionDigits - inFraction, '0');
-            at = std::copy(digits + count - inFraction, digits + count, at);
-        }
-        rounded = std::string_view(buffer, static_cast<std::size_t>(at - buffer));
-    } else {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                          std::chars_format::fixed, places);
-        if (result.ec != std::errc{}) {
-            return "NaN";  // the room above rules this out; should it fail, show no unwritten bytes
-        }
-        rounded = std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::fixed, places);
+    if (result.ec != std::errc{}) {
+        return "NaN";  // the room above rules this out; should it fail, show no unwritten bytes
     }
+    const std::string_view rounded(buffer, static_cast<std::size_t>(result.ptr - buffer));
     // The point, where there are places, stands just before them.
     const std::size_t fractionWithPoint = places > 0 ? static_cast<std::size_t>(places) + 1 : 0;
     const std::size_t integerDigits = rounded.size() - fractionWithPoint;

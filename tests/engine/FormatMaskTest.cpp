@@ -124,6 +124,21 @@ TEST(FormatMask, RoundsAsPrintfDoes) {
                 }
                 ASSERT_EQ(formatMask(value, mask), expected)
                     << std::hexfloat << value << " to " << places << " places";
+                // '#' before the point shows no zero there; '#' after it, no trailing zeros.
+                std::string hashes = expected;
+                if (hashes.starts_with("0.") || hashes.starts_with("-0.")) {
+                    hashes.erase(hashes.find('0'), 1);
+                }
+                ASSERT_EQ(formatMask(value, "#" + mask.substr(1)), hashes.empty() ? "0" : hashes)
+                    << std::hexfloat << value << " to " << places << " places";
+                if (places > 0) {
+                    hashes.erase(hashes.find_last_not_of('0') + 1);
+                    hashes.erase(hashes.back() == '.' ? hashes.size() - 1 : hashes.size());
+                    const bool zero = hashes.find_first_not_of("-.") == std::string::npos;
+                    ASSERT_EQ(formatMask(value, "." + std::string(places, '#')),
+                              zero ? "0" : hashes)
+                        << std::hexfloat << value << " to " << places << " places";
+                }
             }
         }
     }
