@@ -4,7 +4,8 @@
 // and fails only when the outputs differ or a program fails. Without R or data.table the
 // comparison is skipped (exit 77) and says why.
 //
-// Usage: nestry_batch_bench [--rows N] [--runs N]   (default 1000000 rows, 3 runs of each)
+// Usage: nestry_batch_bench [--rows N] [--runs N] [--program PATH]
+// 1000000 rows and 3 runs of each by default; PATH is another build of nestry-cli.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -268,13 +269,16 @@ std::optional<std::string> rMissing() {
 int main(int argc, char** argv) {
     int rows = 1000000;
     int runs = 3;
+    std::string program = NESTRY_CLI;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             rows = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            program = argv[++i];
         } else {
-            std::fprintf(stderr, "Usage: %s [--rows N] [--runs N]\n", argv[0]);
+            std::fprintf(stderr, "Usage: %s [--rows N] [--runs N] [--program PATH]\n", argv[0]);
             return 2;
         }
     }
@@ -302,7 +306,7 @@ int main(int argc, char** argv) {
         const fs::path theirs = scratch / "r.csv";
         std::vector<double> nestry, nestryCpu, r, rCpu;
         for (int i = 0; i < runs && status == 0; ++i) {
-            const Run a = run({NESTRY_CLI, "--csv", input.string()}, ours);
+            const Run a = run({program, "--csv", input.string()}, ours);
             const Run b =
                 run({"Rscript", NESTRY_BATCH_R, input.string(), theirs.string()}, std::nullopt);
             if (!a.ok || !b.ok) {
