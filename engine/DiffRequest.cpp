@@ -291,41 +291,32 @@ std::int64_t exponentOf(std::string_view digits) {
 }
 
 // A plain decimal number, digits and at most one point, without sign or exponent, of at most
-// 15 significant digits and 22 places, as a batch's values nearly always are: its digits as a
-// whole number and the power of ten of its places are both exact in a double, and their quotient
-// is the correctly rounded value, as from_chars reads it, at a fraction of the cost. Nothing for
-// any other text.
+// 15 digits, as a batch's values nearly always are: its digits as a whole number (below 2^53)
+// and the power of ten of its places are both exact in a double, and their quotient is the
+// correctly rounded value, as from_chars reads it, at a fraction of the cost. Nothing for any
+// other text.
 std::optional<double> plainDecimal(std::string_view text) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::size_t kMostDigits = 15;  // below 2^53
-    std::uint64_t digits = 0;
-    std::size_t significant = 0;
-    std::size_t places = 0;
-    bool point = false;
-    bool anyDigit = false;
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kMostDigits = 15;
+    std::uint64_t digits = 0;  // wraps for texts too long to be read here, which are refused below
+    std::size_t count = 0;
+    std::size_t point = std::string_view::npos;  // digits before the point
     for (char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (!isDigit(c)) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = count;
+        } else {
             return std::nullopt;
         }
-        anyDigit = true;
-        places += point ? 1 : 0;
-        if (digits == 0 && c == '0') {
-            continue;  // a leading zero
-        }
-        if (++significant > kMostDigits) {
-            return std::nullopt;
-        }
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (!anyDigit || places >= std::size(kPowersOfTen)) {
+    if (count == 0 || count > kMostDigits) {
         return std::nullopt;
     }
+    const std::size_t places = point == std::string_view::npos ? 0 : count - point;
     return static_cast<double>(digits) / kPowersOfTen[places];
 }
 
