@@ -31,23 +31,19 @@
 #include "Csv.h"
 #include "DiffResults.h"
 #include "FormatMask.h"
+#include "Measure.h"
 #include "ProbModule.h"
 
 extern char** environ;
 
 namespace {
 
+using nestry::bench::loadAverage;
+using nestry::bench::median;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kSkipped = 77;
-
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
 
 // Requests as SEM programs print them: chi-squares with three decimals and their degrees of
 // freedom, the three programs in turn, scaling factors from 1 to 1.6, and now and then a nested
@@ -241,12 +237,6 @@ bool sameBytes(const fs::path& a, const fs::path& b) {
         }
     }
     return x.eof() && y.eof();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Why R cannot do the job here, or nothing when it can.

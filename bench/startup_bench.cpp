@@ -32,10 +32,14 @@
 #include <thread>
 #include <vector>
 
+#include "Measure.h"
+
 extern char** environ;
 
 namespace {
 
+using nestry::bench::loadAverage;
+using nestry::bench::median;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
@@ -44,13 +48,6 @@ constexpr auto kGiveUpAfter = std::chrono::seconds(20);
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }
 
 // Resident memory of the process in MiB, or a negative number once it is gone.
@@ -309,12 +306,6 @@ class Observer {
     xcb_atom_t pidAtom_ = XCB_NONE;
     uint8_t damageNotify_ = 0;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::vector<double> figures(const Program& program, double Sample::*figure) {
     std::vector<double> values;
