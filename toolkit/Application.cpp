@@ -1,9 +1,9 @@
 #include "Application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
@@ -247,6 +247,28 @@ class SizesUpTo : public QIconEngine {
     int largest_;
 };
 
+// A PNG picture's size from its header, the signature and then the IHDR chunk with the width and
+// the height; an invalid size for anything else. A QImageReader for each of the icon's pictures
+// took a millisecond of the start-up.
+QSize pngSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") {
+        return {};
+    }
+    const auto bigEndian = [&head](int at) {
+        int value = 0;
+        for (int i = at; i < at + 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(head[i]);
+        }
+        return value;
+    };
+    return QSize(bigEndian(16), bigEndian(20));
+}
+
 }  // namespace
 
 QIcon iconFromResources(const QString& name) {
@@ -257,7 +279,7 @@ QIcon iconFromResources(const QString& name) {
     for (const QString& folder : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString file = hicolor.filePath(folder + "/apps/" + name + ".png");
         // Its size from its header alone; its pixels are read when first drawn.
-        const QSize size = QFileInfo::exists(file) ? QImageReader(file).size() : QSize();
+        const QSize size = pngSize(file);
         const bool known =
             std::any_of(files.begin(), files.end(),
                         [size](const IconFiles::File& f) { return f.first == size; });
