@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "ControlWnd.h"
 #include "DiffResults.h"
-#include "WindowSwitch.h"
 
 // What the calculator's controls do: the choice of test and program, Calculate, Clear All,
 // New, the entry keys and the hover over the title. The controls are the whole state: each
@@ -170,34 +169,12 @@ DiffInputs ControlWnd::request() const {
     return inputs;
 }
 
-toolkit::TextField& ControlWnd::entryField(DiffField field) const {
-    switch (field) {
-        case DiffField::BCHI:
-            return BCHIfld();
-        case DiffField::BDF:
-            return BDFfld();
-        case DiffField::NCHI:
-            return NCHIfld();
-        case DiffField::NDF:
-            return NDFfld();
-        case DiffField::BSBCHI:
-            return BSBCHIfld();
-        case DiffField::NSBCHI:
-            return NSBCHIfld();
-        case DiffField::NTWLSB:
-            return NTWLSBfld();
-        case DiffField::NTWLSN:
-            return NTWLSNfld();
-    }
-    return BCHIfld();
-}
-
 bool ControlWnd::computeBtn_MouseDown(int, int) {
     const DiffInputs inputs = request();
     const DiffCheck check = checkInputs(inputs);
     if (!check.accepted) {
         // The window stays as it was: earlier results remain on view.
-        toolkit::MessageBox(QString::fromStdString(check.message));
+        toolkit::MessageBox(QString::fromStdString(check.message), this);
         if (check.focus) {
             entryField(*check.focus).setFocus();
         }
@@ -210,24 +187,29 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
     };
     showAll(mlResultRows());
     showAll(probabilityRow());
-    if (inputs.test == TestType::ML) {
-        write(RCHIfld(), results.RCHIText);
-        write(RDFfld(), results.RDFText);
-        write(RPfld(), results.RPText);
-    } else {
-        showAll(scaleFactorRows());
-        showAll(sbRows());
-        showAll(sbResultRow());
-        write(RCHIfld(), results.RCHIText);
-        write(RDFfld(), results.RDFText);
-        write(BSfld(), results.BSText);
-        write(NSfld(), results.NSText);
-        write(RSBCHIfld(), results.RSBCHIText);
-        write(RPfld(), results.RPText);
-        // Once raised, the warning stays until Clear All or a new choice of test or program.
-        if (results.Warn) {
-            WarnLabel().show();
-        }
+    switch (inputs.test) {
+        case TestType::None:  // refused by the check
+            break;
+        case TestType::ML:
+            write(RCHIfld(), results.RCHIText);
+            write(RDFfld(), results.RDFText);
+            write(RPfld(), results.RPText);
+            break;
+        case TestType::SB:
+            showAll(scaleFactorRows());
+            showAll(sbRows());
+            showAll(sbResultRow());
+            write(RCHIfld(), results.RCHIText);
+            write(RDFfld(), results.RDFText);
+            write(BSfld(), results.BSText);
+            write(NSfld(), results.NSText);
+            write(RSBCHIfld(), results.RSBCHIText);
+            write(RPfld(), results.RPText);
+            // Once raised, the warning stays until Clear All or a new choice of test or program.
+            if (results.Warn) {
+                WarnLabel().show();
+            }
+            break;
     }
     NewBtn().setEnabled(true);
     return false;
@@ -279,7 +261,7 @@ bool ControlWnd::NewBtn_MouseDown(int, int) {
 // --- Info and title hover ----------------------------------------------------------------
 
 bool ControlWnd::helpBtn_MouseDown(int, int) {
-    windowSwitch().helpWnd().Show();
+    routes_.showInfo();
     return false;
 }
 

@@ -1,17 +1,20 @@
 #include "ControlWnd.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "Application.h"
+#include "DiffResults.h"
 #include "Fonts.h"
 #include "KeyFilters.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
@@ -83,6 +86,8 @@ struct Canvas {
     QPixmap (*backdrop)();
     void (ControlWnd::*mouseEnter)();
     void (ControlWnd::*mouseExit)();
+    const char* accessibleName;  // what the picture says, for screen readers
+    const char* accessibleDescription;
 };
 
 struct Line {};
@@ -126,8 +131,20 @@ constexpr char kMLTip[] =
     "estimation without any rescaling.";
 constexpr char kSBTip[] =
     "Test the difference between two Satorra-Bentler rescaled chi-square values.";
+// The title picture's subtitle, beside the program's name.
+constexpr char kTitleSubtitle[] =
+    "Chi-square difference tests between nested structural equation models";
 constexpr char kNewTip[] =
     "Move Nested Comparison data to Baseline in preparation for another test";
+
+// The warning of a negative scaled difference as the label shows it, ending in a line break.
+constexpr auto kWarnCaption = [] {
+    std::array<char, kNegativeWarning.size() + 3> caption{};  // "\r\n" and the final NUL
+    std::copy(kNegativeWarning.begin(), kNegativeWarning.end(), caption.begin());
+    caption[kNegativeWarning.size()] = '\r';
+    caption[kNegativeWarning.size() + 1] = '\n';
+    return caption;
+}();
 
 using W = ControlWnd;
 using C = Control;
@@ -139,7 +156,7 @@ constexpr Row kControls[] = {
     {C::ClearBtn,       380, 469,  90,  35, "Clear All",                 shown,  enabled,    4, Button{&W::ClearBtn_MouseDown}},
     {C::helpBtn,        550, 469,  90,  35, "Info",                      shown,  enabled,    5, Button{&W::helpBtn_MouseDown}},
     {C::computeBtn,      40, 470,  90,  35, "Calculate",                 shown,  enabled,   14, Button{&W::computeBtn_MouseDown}},
-    {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit}},
+    {C::titleCANVAS,     63,   4, 555,  58, "",                          shown,  enabled,   15, Canvas{&Title550, &W::titleCANVAS_MouseEnter, &W::titleCANVAS_MouseExit, kProductName.data(), kTitleSubtitle}},
     {C::copyLabel,      209,  49, 285,  20, kCredit.data(),              hidden, enabled,   16, kCreditLook},
     {C::Blabel,          60, 229, 171,  20, "Baseline Model",            hidden, enabled,   18, kColumnHead},
     {C::CHIgroup,        60, 100, 548, 100, "Chi-Square",                shown,  enabled,   17, Group{}},
@@ -150,14 +167,14 @@ constexpr Row kControls[] = {
     {C::MRadioButton,   363, 148,  80,  20, "Mplus",                     shown,  enabled,    4, Radio{&W::MRadioButton_Action}},
     {C::LRadioButton,   363, 172,  80,  20, "LISREL",                    shown,  enabled,    5, Radio{&W::LRadioButton_Action}},
     {C::Nlabel,         260, 229, 191,  20, "Nested Comparison Model",   hidden, enabled,   19, kColumnHead},
-    {C::RCHIlabel,      453, 269,  80,  20, "ML Diff",                   hidden, enabled,   26, kResultLabel},
-    {C::RDFlabel,       453, 299,  80,  20, "df Diff",                   hidden, enabled,   27, kResultLabel},
-    {C::RPlabel,        453, 408,  80,  20, "Probability",               hidden, enabled,   29, kResultLabel},
-    {C::BSfld,          138, 408,  80,  20, "",                          hidden, enabled,   34, Field{output, 10, Filter::Decimal, "Baseline ML Scale factor"}},
-    {C::NSfld,          348, 408,  80,  20, "",                          hidden, enabled,   36, Field{output, 10, Filter::Decimal, "Nested ML Scale factor"}},
+    {C::RCHIlabel,      453, 269,  80,  20, kRCHIShown.caption.data(),   hidden, enabled,   26, kResultLabel},
+    {C::RDFlabel,       453, 299,  80,  20, kRDFShown.caption.data(),    hidden, enabled,   27, kResultLabel},
+    {C::RPlabel,        453, 408,  80,  20, kRPShown.caption.data(),     hidden, enabled,   29, kResultLabel},
+    {C::BSfld,          138, 408,  80,  20, "",                          hidden, enabled,   34, Field{output, 10, Filter::Decimal, kBSShown.caption.data()}},
+    {C::NSfld,          348, 408,  80,  20, "",                          hidden, enabled,   36, Field{output, 10, Filter::Decimal, kNSShown.caption.data()}},
     {C::BSlabel,         45, 401,  90,  35, "ML\r\nScale factor ",       hidden, enabled,   35, kScaleLabel},
     {C::NSlabel,        258, 401,  81,  35, "ML\r\nScale factor",        hidden, enabled,   37, kScaleLabel},
-    {C::RSBCHIlabel,    453, 329,  80,  20, "SB Diff",                   hidden, enabled,   38, kResultLabel},
+    {C::RSBCHIlabel,    453, 329,  80,  20, kRSBCHIShown.caption.data(), hidden, enabled,   38, kResultLabel},
     {C::BCHIlabel,       45, 269,  90,  20, "ML Chi-Square",             hidden, enabled,   20, kRowLabel},
     {C::BCHIfld,        138, 269,  80,  20, "",                          hidden, enabled,    6, Field{entry, 10, Filter::Decimal, "Baseline ML Chi-Square"}},
     {C::BDFlabel,        45, 299,  90,  20, "df ",                       hidden, enabled,   22, kRowLabel},
@@ -174,14 +191,14 @@ constexpr Row kControls[] = {
     {C::NTWLSBfld,      138, 366,  80,  20, "",                          hidden, enabled,    9, Field{entry, 10, Filter::Decimal, "Baseline NTWLS Chi-Square"}},
     {C::NTWLSNlabel,    258, 359,  81,  32, "NTWLS\r\nChi-Square",       hidden, enabled,   48, kNtwlsLabel},
     {C::NTWLSNfld,      348, 366,  80,  20, "",                          hidden, enabled,   13, Field{entry, 10, Filter::Decimal, "Nested NTWLS Chi-Square"}},
-    {C::RCHIfld,        536, 269,  80,  20, "",                          hidden, enabled,   25, Field{output, 10, Filter::Decimal, "ML Diff"}},
-    {C::RDFfld,         536, 299,  80,  20, "",                          hidden, enabled,   28, Field{output, 5, Filter::None, "df Diff", "#####"}},
-    {C::RSBCHIfld,      536, 329,  80,  20, "",                          hidden, enabled,   39, Field{output, 10, Filter::Decimal, "SB Diff"}},
-    {C::RPfld,          536, 408,  80,  20, "",                          hidden, enabled,   30, Field{output, 10, Filter::Decimal, "Probability", "", false}},
+    {C::RCHIfld,        536, 269,  80,  20, "",                          hidden, enabled,   25, Field{output, 10, Filter::Decimal, kRCHIShown.caption.data()}},
+    {C::RDFfld,         536, 299,  80,  20, "",                          hidden, enabled,   28, Field{output, 5, Filter::None, kRDFShown.caption.data(), kDfMask.data()}},
+    {C::RSBCHIfld,      536, 329,  80,  20, "",                          hidden, enabled,   39, Field{output, 10, Filter::Decimal, kRSBCHIShown.caption.data()}},
+    {C::RPfld,          536, 408,  80,  20, "",                          hidden, enabled,   30, Field{output, 10, Filter::Decimal, kRPShown.caption.data(), "", false}},
     {C::RR1,             40, 252, 620, 252, "",                          hidden, enabled, noTab, Line{}},
     {C::RR2,             40, 225, 620, 225, "",                          hidden, enabled, noTab, Line{}},
     {C::NewBtn,         210, 469,  90,  35, "\u2190 New",                shown,  disabled,  50, Button{&W::NewBtn_MouseDown, kNewTip}},
-    {C::WarnLabel,      472, 376, 144,  27, "Warning: Negative chi-square difference\r\n",
+    {C::WarnLabel,      472, 376, 144,  27, kWarnCaption.data(),
                                                                          hidden, enabled,   51, kWarningLook},
 };
 // clang-format on
@@ -215,6 +232,28 @@ static_assert(rowsFollowTheList(), "a control's row is missing or out of the lis
 static_assert(rowsHaveTheirControlsKind(), "a row gives a control another kind's properties");
 static_assert(parentsAreEarlierGroupBoxes(),
               "a control sits in what is not a group box built before it");
+
+// The entry field of each field of a request: the text field named like it, with "fld".
+constexpr Control entryControl(DiffField field) {
+    const std::string_view name = fieldInfo(field).name;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        const std::string_view control = kNames[i];
+        if (control.size() == name.size() + 3 && control.starts_with(name) &&
+            control.ends_with("fld")) {
+            return static_cast<Control>(i);
+        }
+    }
+    return Control::window;
+}
+constexpr bool everyFieldHasItsEntryField() {
+    for (const DiffFieldInfo& field : kDiffFields) {
+        const Control control = entryControl(field.field);
+        if (control == Control::window || kKinds[indexOf(control)] != Kind::TextField)
+            return false;
+    }
+    return true;
+}
+static_assert(everyFieldHasItsEntryField(), "a field of a request has no entry field");
 
 QWidget* createControl(Kind kind, QWidget* parent) {
     switch (kind) {
@@ -279,7 +318,7 @@ struct KindApplier {
     void operator()(const Field& properties) const {
         auto& field = static_cast<toolkit::TextField&>(widget);
         toolkit::placeInWindow(field, rect());
-        field.setFont(systemFont(12, false));
+        field.setTextFont(systemFont(12, false));
         field.setAlignment(Qt::AlignCenter);
         QPalette palette = field.palette();
         palette.setColor(QPalette::Base, Qt::white);
@@ -289,6 +328,7 @@ struct KindApplier {
         field.setEchoMode(QLineEdit::Normal);
         field.setFocusPolicy(Qt::StrongFocus);
         field.setReadOnly(properties.readOnly);
+        field.setShrinkToFit(properties.readOnly);
         field.setMaximumCharacters(properties.maximumCharacters);
         field.setMask(QString::fromLatin1(properties.mask));
         field.setFocusRing(properties.focusRing);
@@ -332,6 +372,8 @@ struct KindApplier {
         canvas.MouseExit = [&window = window, handler = properties.mouseExit] {
             (window.*handler)();
         };
+        canvas.setAccessibleName(QString::fromUtf8(properties.accessibleName));
+        canvas.setAccessibleDescription(QString::fromUtf8(properties.accessibleDescription));
     }
 
     void operator()(const Line&) const {
@@ -350,7 +392,7 @@ struct KindApplier {
 
 }  // namespace
 
-ControlWnd::ControlWnd() {
+ControlWnd::ControlWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -396,6 +438,10 @@ void ControlWnd::CreateControls() {
         widget->setVisible(row.visible);
     }
     chainTabOrder();
+}
+
+toolkit::TextField& ControlWnd::entryField(DiffField field) const {
+    return *static_cast<toolkit::TextField*>(controls_[indexOf(entryControl(field))]);
 }
 
 QWidget* ControlWnd::controlNamed(const QString& name) const {
@@ -449,12 +495,12 @@ bool ControlWnd::FileQuit_Action() {
 }
 
 bool ControlWnd::InfoItem_Action() {
-    windowSwitch().helpWnd().Show();
+    routes_.showInfo();
     return true;
 }
 
 bool ControlWnd::AboutItem_Action() {
-    windowSwitch().AboutWnd().Show();
+    routes_.showSplash();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "DiffRequest.h"
 #include "MenuBar1.h"
 #include "Window.h"
+#include "WindowRoutes.h"
 
 namespace nestry {
 
@@ -68,7 +69,7 @@ namespace nestry {
 // The calculator window: test choice, the baseline and nested entry columns, the results.
 class ControlWnd : public MenuBar1Window {
   public:
-    ControlWnd();
+    explicit ControlWnd(WindowRoutes routes);
 
     // The controls by their place in the list; window stands for the window as a parent.
     enum class Control {
@@ -135,6 +136,7 @@ class ControlWnd : public MenuBar1Window {
     DiffInputs request() const;
     toolkit::TextField& entryField(DiffField field) const;
 
+    WindowRoutes routes_;
     std::array<QWidget*, kControlCount> controls_{};
 };
 

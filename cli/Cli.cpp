@@ -1,7 +1,6 @@
 #include "Cli.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -22,48 +21,116 @@ namespace nestry::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: nestry-cli --test ml|sb [--program eqs|mplus|lisrel]\n"
-    "                  --baseline-chisq T --baseline-df T --nested-chisq T --nested-df T\n"
-    "                  [--baseline-sb T] [--nested-sb T] [--baseline-ntwls T] [--nested-ntwls T]\n"
-    "                  [--json]\n"
-    "       nestry-cli --csv FILE|-\n"
-    "       nestry-cli --help | --version\n";
+// How a value is written in the usage: X a decimal number, N a whole number.
+std::string_view placeholder(NumberKind kind) {
+    switch (kind) {
+        case NumberKind::Decimal:
+            return "X";
+        case NumberKind::Whole:
+            return "N";
+    }
+    return "X";
+}
 
-constexpr std::string_view kHelp =
-    "\n"
-    "Chi-square difference test between a baseline model and a more restricted nested model.\n"
-    "Each value is taken as the text an SEM program printed; the checks and messages are those\n"
-    "of the Nestry window. --program is needed for the Satorra-Bentler test (sb): EQS and Mplus\n"
-    "scale with the ML chi-squares, LISREL with the NTWLS chi-squares (--baseline-ntwls,\n"
-    "--nested-ntwls).\n"
-    "\n"
-    "--json   print one JSON object with every result (non-finite numbers as null)\n"
-    "--csv    one request per row; the header names the columns\n"
-    "         test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n"
-    "         A malformed row, or one longer than 65536 bytes, is reported with its line in\n"
-    "         the message column, and reading goes on with the next line.\n"
-    "A value that begins with two hyphens goes after an equals sign (option=value).\n"
-    "\n"
-    "Exit status: 0 all requests accepted, 1 a request refused or a row malformed, 2 usage\n"
-    "error or unreadable input, 3 the results could not be written.\n";
+std::string makeUsage() {
+    std::string every;
+    std::string others;
+    for (const DiffFieldInfo& field : kDiffFields) {
+        const std::string value =
+            std::string(field.option) + " " + std::string(placeholder(field.kind));
+        switch (field.use) {
+            case FieldUse::Every:
+                every += (every.empty() ? "" : " ") + value;
+                break;
+            case FieldUse::Scaled:
+            case FieldUse::Lisrel:
+                others += (others.empty() ? "[" : " [") + value + "]";
+                break;
+        }
+    }
+    // Continuation lines start under the first option, after "Usage: nestry-cli ".
+    const std::string indent(18, ' ');
+    return "Usage: nestry-cli --test ml|sb [--program eqs|mplus|lisrel]\n" + indent + every + "\n" +
+           indent + others + "\n" + indent +
+           "[--json]\n"
+           "       nestry-cli --csv FILE|-\n"
+           "       nestry-cli --help | --version\n";
+}
 
-constexpr std::string_view kWarning = "Warning: Negative chi-square difference";
+const std::string& usage() {
+    static const std::string text = makeUsage();
+    return text;
+}
 
-// Command-line option of each entry text.
-constexpr std::array<std::pair<std::string_view, DiffField>, 8> kValueOptions = {{
-    {"--baseline-chisq", DiffField::BCHI},
-    {"--baseline-df", DiffField::BDF},
-    {"--nested-chisq", DiffField::NCHI},
-    {"--nested-df", DiffField::NDF},
-    {"--baseline-sb", DiffField::BSBCHI},
-    {"--nested-sb", DiffField::NSBCHI},
-    {"--baseline-ntwls", DiffField::NTWLSB},
-    {"--nested-ntwls", DiffField::NTWLSN},
-}};
+// Input columns of a batch, in the order they are echoed: the choices, then the entry fields.
+std::vector<std::string_view> makeInputColumns() {
+    std::vector<std::string_view> columns = {"test", "program"};
+    for (const DiffFieldInfo& field : kDiffFields) {
+        columns.push_back(field.name);
+    }
+    return columns;
+}
 
-constexpr std::string_view kResultColumns =
-    "RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message";
+const std::vector<std::string_view>& inputColumns() {
+    static const std::vector<std::string_view> columns = makeInputColumns();
+    return columns;
+}
+
+// The result texts of a batch, after its input columns and before Warn and message.
+constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown, kRPShown,
+                                          kBSShown,   kNSShown,  kRSBCHIShown};
+
+std::string makeHelp() {
+    std::string values;
+    std::size_t optionWidth = 0;
+    std::size_t nameWidth = 0;
+    for (const DiffFieldInfo& field : kDiffFields) {
+        optionWidth = std::max(optionWidth, field.option.size() + 2);
+        nameWidth = std::max(nameWidth, field.name.size());
+    }
+    for (const DiffFieldInfo& field : kDiffFields) {
+        std::string line =
+            "  " + std::string(field.option) + " " + std::string(placeholder(field.kind));
+        line.resize(2 + optionWidth + 2, ' ');
+        line += field.name;
+        line.resize(2 + optionWidth + 2 + nameWidth + 2, ' ');
+        values += line + std::string(field.caption) + "\n";
+    }
+    std::string columns;
+    for (std::string_view column : inputColumns()) {
+        columns += (columns.empty() ? "" : ",") + std::string(column);
+    }
+    return "\n"
+           "Chi-square difference test between a baseline model and a more restricted nested\n"
+           "model, with the checks and messages of the Nestry window. --program is needed for\n"
+           "the Satorra-Bentler test (sb): EQS and Mplus scale with the ML chi-squares, LISREL\n"
+           "with the NTWLS chi-squares.\n"
+           "\n"
+           "Values, as options and as CSV columns:\n" +
+           values +
+           "X is a decimal number with the point and an optional exponent (100000, 1e+05,\n"
+           "2.5E-3), N a whole number in that form up to 9223372036854775807; neither may be\n"
+           "negative. Blanks around a value do not count. Any other value refuses the request\n"
+           "with a message that names it; an empty one gets the window's message.\n"
+           "\n"
+           "--json   print one JSON object with every result (non-finite numbers as null)\n"
+           "--csv    one request per row; the header names the columns, of\n"
+           "         " +
+           columns +
+           "\n"
+           "         Each row gives one output row; the message of a refused one begins with\n"
+           "         its line number. A line of blanks is skipped. A malformed row, or one\n"
+           "         longer than " +
+           std::to_string(kMaxRecordBytes) +
+           " bytes (quoted fields may span lines), is one refused\n"
+           "         row, and reading goes on after it.\n"
+           "A value that begins with two hyphens goes after an equals sign (option=value).\n"
+           "\n"
+           "Exit status: 0 all requests accepted, 1 a request or a row refused, 2 usage error\n"
+           "or unreadable input, 3 the results could not be written. A broken pipe, as when\n"
+           "the output goes to head, ends nestry-cli quietly through SIGPIPE as it ends other\n"
+           "filters; where SIGPIPE is ignored, nestry-cli exits with 3.\n";
+}
 
 struct UsageError {
     std::string message;
@@ -81,13 +148,21 @@ std::string lowered(std::string_view text) {
     return result;
 }
 
-// Spreadsheets and hand-written files put blanks around names.
+// Spreadsheets and hand-written files put blanks around names and values.
+constexpr std::string_view kBlanks = " \t";
+
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+void trim(std::string& text) {
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    text.erase(0, text.find_first_not_of(kBlanks));
 }
 
 // An empty name is no choice, as in the window before a radio button is selected.
@@ -115,25 +190,67 @@ std::optional<SemProgram> parseProgram(std::string_view name) {
     return std::nullopt;
 }
 
-// An input text as a message may repeat it: at most kEchoBytes, cut at a character boundary,
-// with control characters shown as '?' so that a message cannot work the terminal.
+// The length of the well-formed UTF-8 character at the start of text, or 0 for a byte that
+// begins none: a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF or cut
+// short.
+std::size_t characterLength(std::string_view text) {
+    const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;  // the range of the second byte
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// An input text as a message may repeat it: at most kEchoBytes of it, whole characters only,
+// with control characters (C0, DEL and C1) and bytes of no UTF-8 character shown as '?', so
+// that a message cannot work the terminal, never breaks its line and is valid UTF-8.
 constexpr std::size_t kEchoBytes = 32;
 
 std::string echoed(std::string_view text) {
-    std::size_t length = text.size();
-    if (length > kEchoBytes) {
-        length = kEchoBytes;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-            --length;  // not inside a UTF-8 sequence
+    std::string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = std::max<std::size_t>(characterLength(text.substr(i)), 1);
+        if (i + length > kEchoBytes) {
+            break;
         }
-    }
-    std::string result(text.substr(0, length));
-    for (char& c : result) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
+        const std::string_view character = text.substr(i, length);
+        const auto lead = static_cast<unsigned char>(character[0]);
+        const bool control = lead < 0x20 || lead == 0x7F ||
+                             (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0);
+        if (control || characterLength(character) == 0) {
+            result += '?';
+        } else {
+            result += character;
         }
+        i += length;
     }
-    if (length < text.size()) {
+    if (i < text.size()) {
         result += "...";
     }
     return result;
@@ -148,30 +265,27 @@ std::string unknownProgram(std::string_view name) {
 }
 
 struct Outcome {
-    DiffCheck check;
+    DiffCheck check;  // a refusal's message is one line, without its end
     DiffResults results;
 };
 
-Outcome evaluate(const DiffInputs& inputs) {
-    Outcome outcome{checkInputs(inputs), {}};
+// How a message names a value: by its option, or by its CSV column.
+enum class Naming { Option, Column };
+
+// The window's rules with the strict reading, on texts whose surrounding blanks are gone.
+Outcome evaluate(const DiffInputs& inputs, Naming naming) {
+    StrictCheck strict = checkInputsStrictly(inputs);
+    Outcome outcome{std::move(strict.check), {}};
+    if (strict.fault != NumberFault::None) {
+        const DiffFieldInfo& field = fieldInfo(*outcome.check.focus);
+        outcome.check.message = std::string(naming == Naming::Option ? field.option : field.name) +
+                                " '" + echoed(inputs.text(field.field)) + "' " +
+                                std::string(describe(strict.fault));
+    }
     if (outcome.check.accepted) {
         outcome.results = computeResults(inputs.test, inputs.program, outcome.check.values);
     }
     return outcome;
-}
-
-// The results the window shows for the test, labelled as it labels them, in its order.
-std::vector<std::pair<std::string_view, const std::string*>> shownResults(TestType test,
-                                                                          const DiffResults& r) {
-    if (test == TestType::SB) {
-        return {{"ML Diff", &r.RCHIText},
-                {"df Diff", &r.RDFText},
-                {"Baseline ML Scale factor", &r.BSText},
-                {"Nested ML Scale factor", &r.NSText},
-                {"SB Diff", &r.RSBCHIText},
-                {"Probability", &r.RPText}};
-    }
-    return {{"ML Diff", &r.RCHIText}, {"df Diff", &r.RDFText}, {"Probability", &r.RPText}};
 }
 
 // Writes text; false when the stream has failed. errno is cleared first, so that after a
@@ -182,21 +296,22 @@ bool put(std::ostream& out, std::string_view text) {
     return static_cast<bool>(out);
 }
 
+// The results the window shows for the test, labelled as it labels them.
 void writePlain(std::ostream& out, TestType test, const DiffResults& results) {
-    const auto rows = shownResults(test, results);
+    const auto shown = shownResults(test);
     std::size_t width = 0;
-    for (const auto& [label, text] : rows) {
-        width = std::max(width, label.size());
+    for (const ShownResult& result : shown) {
+        width = std::max(width, result.caption.size());
     }
     std::string lines;
-    for (const auto& [label, text] : rows) {
-        lines += label;
-        lines.append(width + 2 - label.size(), ' ');
-        lines += *text;
+    for (const ShownResult& result : shown) {
+        lines += result.caption;
+        lines.append(width + 2 - result.caption.size(), ' ');
+        lines += results.*result.text;
         lines += '\n';
     }
     if (results.Warn) {
-        lines += kWarning;
+        lines += kNegativeWarning;
         lines += '\n';
     }
     put(out, lines);
@@ -272,14 +387,6 @@ void writeJson(std::ostream& out, const DiffInputs& inputs, const Outcome& outco
                  ", \"RPText\": " + jsonString(r.RPText) + "}\n");
 }
 
-// Messages may already end in their line break; end the report with exactly one.
-void writeMessage(std::ostream& err, std::string_view message) {
-    err << message;
-    if (message.empty() || message.back() != '\n') {
-        err << '\n';
-    }
-}
-
 struct Arguments {
     DiffInputs inputs;
     bool json = false;
@@ -353,13 +460,15 @@ Arguments parseArguments(const std::vector<std::string>& args) {
             parsed.valuesGiven = true;
             continue;
         }
-        const auto option = std::find_if(kValueOptions.begin(), kValueOptions.end(),
-                                         [arg](const auto& o) { return isOption(arg, o.first); });
-        if (option == kValueOptions.end()) {
+        const auto field = std::find_if(std::begin(kDiffFields), std::end(kDiffFields),
+                                        [arg](const auto& f) { return isOption(arg, f.option); });
+        if (field == std::end(kDiffFields)) {
             throw UsageError{"unknown argument '" + echoed(arg) + "'"};
         }
-        once(option->first);
-        parsed.inputs.text(option->second) = takeValue(args, i, option->first);
+        once(field->option);
+        std::string& text = parsed.inputs.text(field->field);
+        text = takeValue(args, i, field->option);
+        trim(text);
         parsed.valuesGiven = true;
     }
     if (parsed.csv && (parsed.valuesGiven || parsed.json)) {
@@ -369,22 +478,18 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 }
 
 int runSingle(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    const Outcome outcome = evaluate(arguments.inputs);
+    const Outcome outcome = evaluate(arguments.inputs, Naming::Option);
     if (arguments.json) {
         writeJson(out, arguments.inputs, outcome);
     } else if (outcome.check.accepted) {
         writePlain(out, arguments.inputs.test, outcome.results);
     }
     if (!outcome.check.accepted) {
-        writeMessage(err, outcome.check.message);
+        err << outcome.check.message << '\n';
         return kRefused;
     }
     return kAllAccepted;
 }
-
-// Input columns of a batch, in the order they are echoed.
-constexpr std::array<std::string_view, 10> kInputColumns = {
-    "test", "program", "BCHI", "BDF", "NCHI", "NDF", "BSBCHI", "NSBCHI", "NTWLSB", "NTWLSN"};
 
 // Appends the field to a CSV row, followed by a comma.
 void appendField(std::string& row, std::string_view text) {
@@ -397,6 +502,7 @@ void appendField(std::string& row, std::string_view text) {
 }
 
 int runBatch(std::istream& in, std::ostream& out) {
+    const std::vector<std::string_view>& columns = inputColumns();
     CsvReader reader(in);
     std::vector<std::string> header;
     if (!reader.next(header)) {
@@ -407,14 +513,14 @@ int runBatch(std::istream& in, std::ostream& out) {
         throw UsageError{reader.error()};
     }
     std::vector<std::size_t> columnOf(header.size());  // header position -> input column
-    std::vector<bool> present(kInputColumns.size(), false);
+    std::vector<bool> present(columns.size(), false);
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string_view name = trimmed(header[i]);
-        const auto column = std::find(kInputColumns.begin(), kInputColumns.end(), name);
-        if (column == kInputColumns.end()) {
+        const auto column = std::find(columns.begin(), columns.end(), name);
+        if (column == columns.end()) {
             throw UsageError{"unknown CSV column '" + echoed(header[i]) + "'"};
         }
-        columnOf[i] = static_cast<std::size_t>(column - kInputColumns.begin());
+        columnOf[i] = static_cast<std::size_t>(column - columns.begin());
         if (present[columnOf[i]]) {
             throw UsageError{"CSV column '" + echoed(name) + "' given twice"};
         }
@@ -422,65 +528,69 @@ int runBatch(std::istream& in, std::ostream& out) {
     }
 
     std::string row;
-    for (std::size_t c = 0; c < kInputColumns.size(); ++c) {
-        row += kInputColumns[c];
+    for (std::string_view column : columns) {
+        row += column;
         row += ',';
     }
-    row += kResultColumns;
-    row += '\n';
+    for (const ShownResult& result : kResultColumns) {
+        row += result.name;
+        row += "Text,";
+    }
+    row += "Warn,message\n";
     if (!put(out, row)) {
         return kAllAccepted;  // the caller reports the failed write
     }
 
     int status = kAllAccepted;
     std::vector<std::string> record;
-    // The texts of a row, in input-column order: the names, then the request's own texts.
-    std::string testName;
-    std::string programName;
-    DiffInputs inputs;
-    std::array<std::string*, kInputColumns.size()> cells{&testName, &programName};
-    for (std::size_t f = 0; f < std::size(kAllDiffFields); ++f) {
-        cells[f + 2] = &inputs.text(kAllDiffFields[f]);
-    }
+    // The texts of a row as given, in input-column order: the names, then the entry texts.
+    std::vector<std::string> cells(columns.size());
+    DiffInputs inputs;  // the request: the entry texts without their surrounding blanks
     while (reader.next(record)) {
-        if (record.size() == 1 && record[0].empty()) {
-            continue;  // blank line
+        if (record.size() == 1 && trimmed(record[0]).empty()) {
+            continue;  // a blank line
         }
-        for (std::string* cell : cells) {
-            cell->clear();
+        for (std::string& cell : cells) {
+            cell.clear();
         }
         for (std::size_t i = 0; i < record.size() && i < header.size(); ++i) {
-            cells[columnOf[i]]->swap(record[i]);
+            cells[columnOf[i]].swap(record[i]);
         }
 
         Outcome outcome;
-        const auto test = parseTest(testName);
-        const auto program = parseProgram(programName);
+        const std::string line = "line " + std::to_string(reader.line()) + ": ";
+        const auto test = parseTest(cells[0]);
+        const auto program = parseProgram(cells[1]);
         if (!reader.error().empty()) {
             outcome.check.message = reader.error();
         } else if (record.size() > header.size()) {
-            outcome.check.message = "line " + std::to_string(reader.line()) +
-                                    ": the row has more fields than the header";
+            outcome.check.message = line + "the row has more fields than the header";
         } else if (!test) {
-            outcome.check.message = unknownTest(testName);
+            outcome.check.message = line + unknownTest(cells[0]);
         } else if (!program) {
-            outcome.check.message = unknownProgram(programName);
+            outcome.check.message = line + unknownProgram(cells[1]);
         } else {
             inputs.test = *test;
             inputs.program = *program;
-            outcome = evaluate(inputs);
+            for (std::size_t f = 0; f < std::size(kDiffFields); ++f) {
+                std::string& text = inputs.text(kDiffFields[f].field);
+                text.assign(cells[f + 2]);
+                trim(text);
+            }
+            outcome = evaluate(inputs, Naming::Column);
+            if (!outcome.check.accepted) {
+                outcome.check.message.insert(0, line);
+            }
         }
 
         row.clear();
-        for (const std::string* cell : cells) {
-            appendField(row, *cell);
+        for (const std::string& cell : cells) {
+            appendField(row, cell);
         }
-        const DiffResults& r = outcome.results;
-        for (const std::string* text :
-             {&r.RCHIText, &r.RDFText, &r.RPText, &r.BSText, &r.NSText, &r.RSBCHIText}) {
-            appendField(row, *text);
+        for (const ShownResult& result : kResultColumns) {
+            appendField(row, outcome.results.*result.text);
         }
-        row += r.Warn ? "true," : "false,";
+        row += outcome.results.Warn ? "true," : "false,";
         if (!outcome.check.message.empty()) {
             row += csvField(outcome.check.message);
         }
@@ -535,7 +645,7 @@ int runArguments(const std::vector<std::string>& args, std::istream& in, std::os
                  std::ostream& err) {
     if (std::find(args.begin(), args.end(), "--help") != args.end() ||
         std::find(args.begin(), args.end(), "-h") != args.end()) {
-        put(out, std::string(kUsage) + std::string(kHelp));
+        put(out, usage() + makeHelp());
         return kAllAccepted;
     }
     if (std::find(args.begin(), args.end(), "--version") != args.end()) {
@@ -552,7 +662,7 @@ int runArguments(const std::vector<std::string>& args, std::istream& in, std::os
         }
         return runSingle(arguments, out, err);
     } catch (const UsageError& error) {
-        err << "nestry-cli: " << error.message << '\n' << kUsage;
+        err << "nestry-cli: " << error.message << '\n' << usage();
         return kUsageError;
     }
 }

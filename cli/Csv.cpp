@@ -56,17 +56,81 @@ std::size_t CsvReader::afterLineEnd(std::size_t at) {
     return buffer_[at] == '\r' && available(at + 1) && buffer_[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
-void CsvReader::skipLine() {
-    while (available(pos_)) {
-        for (std::size_t i = pos_; i < buffer_.size(); ++i) {
-            if (isLineEnd(buffer_[i])) {
-                pos_ = afterLineEnd(i);
-                ++nextLine_;
+void CsvReader::skipRest() {
+    State state = skip_;
+    skip_ = State::Done;
+    std::size_t i = pos_;
+    const auto endAt = [&](std::size_t lineEnd) {
+        pos_ = afterLineEnd(lineEnd);
+        ++nextLine_;
+        state = State::Done;
+    };
+    while (state != State::Done) {
+        if (i >= buffer_.size()) {
+            buffer_.clear();  // what is skipped is dropped as it is read
+            i = 0;
+            if (!available(0)) {
+                pos_ = 0;
                 return;
             }
         }
-        buffer_.clear();  // a line beyond the bound is dropped as it is read
-        pos_ = 0;
+        const char c = buffer_[i];
+        switch (state) {
+            case State::Done:
+                break;
+            case State::LineRest:
+                if (isLineEnd(c)) {
+                    endAt(i);
+                } else {
+                    ++i;
+                }
+                break;
+            case State::FieldStart:
+                if (c == '"') {
+                    state = State::Quoted;
+                    ++i;
+                } else {
+                    state = State::Unquoted;
+                }
+                break;
+            case State::Unquoted:
+                if (c == ',') {
+                    state = State::FieldStart;
+                    ++i;
+                } else if (c == '"') {
+                    state = State::LineRest;  // malformed: the record ends with its line
+                } else if (isLineEnd(c)) {
+                    endAt(i);
+                } else {
+                    ++i;
+                }
+                break;
+            case State::Quoted:
+                if (c == '"') {
+                    if (available(i + 1) && buffer_[i + 1] == '"') {
+                        i += 2;  // a doubled quote stands for one
+                    } else {
+                        state = State::AfterQuote;
+                        ++i;
+                    }
+                } else {
+                    if (c == '\n' || (c == '\r' && !(available(i + 1) && buffer_[i + 1] == '\n'))) {
+                        ++nextLine_;
+                    }
+                    ++i;
+                }
+                break;
+            case State::AfterQuote:
+                if (c == ',') {
+                    state = State::FieldStart;
+                    ++i;
+                } else if (isLineEnd(c)) {
+                    endAt(i);
+                } else {
+                    state = State::LineRest;  // text after the closing quote
+                }
+                break;
+        }
     }
 }
 
@@ -74,14 +138,20 @@ void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view
     error_ = "line " + std::to_string(line) + std::string(what);
     nextLine_ = line;
     pos_ = resume;
-    skipPending_ = true;  // only on the next call: the rest of the line may never end
+    skip_ = State::LineRest;  // only on the next call: the rest of the line may never end
+}
+
+void CsvReader::tooLong(std::size_t at, State state, std::size_t line) {
+    error_ = "line " + std::to_string(line_) + tooLong_;
+    nextLine_ = line;
+    pos_ = at;
+    skip_ = state;
 }
 
 bool CsvReader::next(std::vector<std::string>& fields) {
     error_.clear();
-    if (skipPending_) {
-        skipPending_ = false;
-        skipLine();
+    if (skip_ != State::Done) {
+        skipRest();
     }
     if (pos_ >= kChunk) {
         buffer_.erase(0, pos_);
@@ -109,19 +179,22 @@ bool CsvReader::next(std::vector<std::string>& fields) {
         fields.clear();
         return true;
     };
+    const auto overlong = [&](State state) {
+        tooLong(i, state, line_ + lines);
+        fields.clear();
+        return true;
+    };
     for (;;) {
         std::string& field = nextSlot(fields, count);
         if (available(i) && buffer_[i] == '"') {
             const std::size_t quote = i;
             const std::size_t quoteLine = line_ + lines;
-            constexpr std::string_view kUnclosed = ": a quoted field is not closed";
             for (++i;; ++i) {
                 if (i - start > maxRecordBytes_) {
-                    return line_ + lines > quoteLine ? fail(quote, quoteLine, kUnclosed)
-                                                     : fail(i, quoteLine, tooLong_);
+                    return overlong(State::Quoted);
                 }
                 if (!available(i)) {
-                    return fail(quote, quoteLine, kUnclosed);
+                    return fail(quote, quoteLine, ": a quoted field is not closed");
                 }
                 const char c = buffer_[i];
                 if (c == '"') {
@@ -148,7 +221,7 @@ bool CsvReader::next(std::vector<std::string>& fields) {
                     ++i;
                 }
                 if (i - start > maxRecordBytes_) {
-                    return fail(i, line_ + lines, tooLong_);
+                    return overlong(State::Unquoted);
                 }
                 if (i < buffer_.size()) {
                     break;

@@ -21,32 +21,42 @@ class CsvReader {
     explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = kMaxRecordBytes)
         : in_(in),
           maxRecordBytes_(maxRecordBytes),
-          tooLong_(" is longer than " + std::to_string(maxRecordBytes) + " bytes") {}
+          tooLong_(": the row is longer than " + std::to_string(maxRecordBytes) + " bytes") {}
 
     // The next record, or false at the end of the input or when reading failed (see failed()).
-    // A malformed record comes back without fields and with error() saying what is wrong and
-    // where; reading goes on with the line after the one it began on, or for a line beyond the
-    // bound, after that line.
+    // A record that cannot be read comes back without fields and with error() saying what is
+    // wrong and where. One that is malformed (a quote inside an unquoted field, text after a
+    // closing quote, a quote not closed by the end of the input) ends with the line on which
+    // that is found; reading goes on with the next line. One longer than the bound ends where
+    // it ends, its quoted fields followed across lines without being kept, so no part of it is
+    // read as another record; a quote that is never closed then takes the rest of the input.
+    // That end is sought only by the next call, for it may never come.
     bool next(std::vector<std::string>& fields);
 
     // The line, counted from 1, on which the last record began.
     std::size_t line() const { return line_; }
 
-    // What is wrong with the last record, with its line; empty when it is well formed.
+    // What is wrong with the last record, beginning "line N: "; empty when it is well formed.
     const std::string& error() const { return error_; }
 
     // The input reported an error (not just its end).
     bool failed() const { return failed_; }
 
   private:
+    // Where a scan stands within a record.
+    enum class State { Done, LineRest, FieldStart, Unquoted, Quoted, AfterQuote };
+
     // Reads on until buffer_[at] exists; false at the end of the input.
     bool available(std::size_t at) { return at < buffer_.size() || fill(at); }
     bool fill(std::size_t at);
     std::size_t afterLineEnd(std::size_t at);  // index past the line end at buffer_[at]
-    void skipLine();                           // drops input up to and past the next line end
+    // Drops the rest of the record that the last call left in state skip_ at pos_.
+    void skipRest();
     // Reports the record as malformed at line; the next record starts after the line end
     // that follows resume.
     void malformed(std::size_t resume, std::size_t line, std::string_view what);
+    // Reports the record as too long; the rest of it, from at in state, is skipped next time.
+    void tooLong(std::size_t at, State state, std::size_t line);
 
     std::istream& in_;
     std::size_t maxRecordBytes_;
@@ -54,7 +64,7 @@ class CsvReader {
     std::string buffer_;  // input read ahead; unread input starts at pos_
     std::size_t pos_ = 0;
     bool started_ = false;
-    bool skipPending_ = false;
+    State skip_ = State::Done;
     bool end_ = false;
     bool failed_ = false;
     std::size_t nextLine_ = 1;

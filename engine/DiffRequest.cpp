@@ -1,5 +1,6 @@
 #include "DiffRequest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,29 +10,11 @@
 namespace nestry {
 
 std::string& DiffInputs::text(DiffField field) {
-    return const_cast<std::string&>(std::as_const(*this).text(field));
+    return this->*fieldInfo(field).text;
 }
 
 const std::string& DiffInputs::text(DiffField field) const {
-    switch (field) {
-        case DiffField::BCHI:
-            return BCHI;
-        case DiffField::BDF:
-            return BDF;
-        case DiffField::NCHI:
-            return NCHI;
-        case DiffField::NDF:
-            return NDF;
-        case DiffField::BSBCHI:
-            return BSBCHI;
-        case DiffField::NSBCHI:
-            return NSBCHI;
-        case DiffField::NTWLSB:
-            return NTWLSB;
-        case DiffField::NTWLSN:
-            return NTWLSN;
-    }
-    return BCHI;
+    return this->*fieldInfo(field).text;
 }
 
 namespace {
@@ -66,23 +49,162 @@ constexpr EmptyRule kLisrelRules[] = {
      false},
 };
 
-DiffCheck refuse(std::string_view message, bool lineBreak, std::optional<DiffField> focus) {
-    DiffCheck check;
-    check.message = message;
-    if (lineBreak) {
-        check.message += kEndOfLine;
-    }
-    check.focus = focus;
-    return check;
-}
+// How a check reads the texts it uses and words its refusals: the window's way, or strictly.
+class Reading {
+  public:
+    explicit Reading(bool strict) : strict_(strict) {}
 
-std::optional<DiffCheck> firstEmpty(const DiffInputs& inputs, std::span<const EmptyRule> rules) {
-    for (const EmptyRule& rule : rules) {
-        if (inputs.text(rule.field).empty()) {
-            return refuse(rule.message, rule.lineBreak, rule.field);
+    StrictCheck refuse(std::string_view message, bool lineBreak,
+                       std::optional<DiffField> focus) const {
+        StrictCheck refusal;
+        refusal.check.message = message;
+        // The window's message box keeps its line breaks; a strict caller writes lines.
+        if (lineBreak && !strict_) {
+            refusal.check.message += kEndOfLine;
         }
+        refusal.check.focus = focus;
+        return refusal;
     }
-    return std::nullopt;
+
+    std::optional<StrictCheck> firstEmpty(const DiffInputs& inputs,
+                                          std::span<const EmptyRule> rules) const {
+        for (const EmptyRule& rule : rules) {
+            if (inputs.text(rule.field).empty()) {
+                return refuse(rule.message, rule.lineBreak, rule.field);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Reads the fields in the order given; the first that the strict reading refuses ends it.
+    std::optional<StrictCheck> read(const DiffInputs& inputs,
+                                    std::initializer_list<DiffField> fields,
+                                    DiffValues& values) const {
+        for (DiffField field : fields) {
+            const NumberFault fault = read(inputs.text(field), field, values);
+            if (fault != NumberFault::None) {
+                StrictCheck refusal;
+                refusal.check.focus = field;
+                refusal.fault = fault;
+                return refusal;
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    NumberFault read(std::string_view text, DiffField field, DiffValues& values) const {
+        switch (field) {
+            case DiffField::BCHI:
+                return decimal(text, values.BCHI);
+            case DiffField::BDF:
+                return whole(text, values.BDF);
+            case DiffField::NCHI:
+                return decimal(text, values.NCHI);
+            case DiffField::NDF:
+                return whole(text, values.NDF);
+            case DiffField::BSBCHI:
+                return decimal(text, values.BSBCHI);
+            case DiffField::NSBCHI:
+                return decimal(text, values.NSBCHI);
+            case DiffField::NTWLSB:
+                return decimal(text, values.NTWLSB);
+            case DiffField::NTWLSN:
+                return decimal(text, values.NTWLSN);
+        }
+        return NumberFault::NotANumber;
+    }
+
+    NumberFault decimal(std::string_view text, double& value) const {
+        if (strict_) {
+            return readStrictDecimal(text, value);
+        }
+        value = readChiSquare(text);
+        return NumberFault::None;
+    }
+
+    NumberFault whole(std::string_view text, std::int64_t& value) const {
+        if (strict_) {
+            return readStrictWhole(text, value);
+        }
+        value = readDegreesOfFreedom(text);
+        return NumberFault::None;
+    }
+
+    bool strict_;
+};
+
+// The rules of the check in their order; the reading decides how texts become numbers.
+StrictCheck check(const DiffInputs& inputs, const Reading& reading) {
+    switch (inputs.test) {
+        case TestType::None:
+            return reading.refuse("Select either ML difference or SB difference test.", false,
+                                  std::nullopt);
+        case TestType::ML:
+            break;  // the program is not consulted
+        case TestType::SB:
+            if (inputs.program == SemProgram::None) {
+                return reading.refuse("Select the SEM program used to compute chi-square values.",
+                                      false, std::nullopt);
+            }
+            break;
+    }
+    if (auto refusal = reading.firstEmpty(inputs, kModelRules)) {
+        return *refusal;
+    }
+
+    DiffValues values;
+    if (auto refusal = reading.read(
+            inputs, {DiffField::BCHI, DiffField::BDF, DiffField::NCHI, DiffField::NDF}, values)) {
+        return *refusal;
+    }
+    // Both refusals put the cursor on the baseline field, whichever value is out of line.
+    if (values.NCHI - values.BCHI < 0.0) {
+        return reading.refuse("Nested chi-square must be larger than ML chi-square.", true,
+                              DiffField::BCHI);
+    }
+    if (dfDifference(values.NDF, values.BDF) < 1) {
+        return reading.refuse(
+            "Nested degrees of freedom must be greater than ML degrees of freedom", true,
+            DiffField::BDF);
+    }
+
+    switch (inputs.test) {
+        case TestType::None:
+        case TestType::ML:
+            break;  // the SB and NTWLS texts are never looked at
+        case TestType::SB:
+            switch (inputs.program) {
+                case SemProgram::None:  // refused above
+                case SemProgram::EQS:
+                case SemProgram::Mplus:
+                    if (auto refusal = reading.firstEmpty(inputs, kScaledRules)) {
+                        return *refusal;
+                    }
+                    if (auto refusal =
+                            reading.read(inputs, {DiffField::BSBCHI, DiffField::NSBCHI}, values)) {
+                        return *refusal;
+                    }
+                    break;
+                case SemProgram::LISREL:
+                    if (auto refusal = reading.firstEmpty(inputs, kLisrelRules)) {
+                        return *refusal;
+                    }
+                    if (auto refusal = reading.read(inputs,
+                                                    {DiffField::BSBCHI, DiffField::NSBCHI,
+                                                     DiffField::NTWLSB, DiffField::NTWLSN},
+                                                    values)) {
+                        return *refusal;
+                    }
+                    break;
+            }
+            break;
+    }
+
+    StrictCheck accepted;
+    accepted.check.accepted = true;
+    accepted.check.values = values;
+    return accepted;
 }
 
 bool isDigit(char c) {
@@ -147,6 +269,128 @@ std::int64_t readDegreesOfFreedom(std::string_view text) {
     return static_cast<std::int64_t>(value);
 }
 
+namespace {
+
+// What a decimal number may be made of; this leaves out what from_chars reads besides ("inf",
+// "nan") and what stops it early ("0x", blanks, a comma, NUL, any byte beyond ASCII).
+bool decimalCharacters(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+}
+
+// The exponent's digits, held at a bound beyond any exponent a double or a 64-bit integer has.
+std::int64_t exponentOf(std::string_view digits) {
+    constexpr std::int64_t kBound = 1'000'000'000'000;
+    std::int64_t exponent = 0;
+    for (char c : digits) {
+        exponent = std::min(kBound, exponent * 10 + (c - '0'));
+    }
+    return exponent;
+}
+
+}  // namespace
+
+NumberFault readStrictDecimal(std::string_view text, double& value) {
+    if (!decimalCharacters(text)) {
+        return NumberFault::NotANumber;
+    }
+    double read = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (end != text.data() + text.size() || error == std::errc::invalid_argument) {
+        return NumberFault::NotANumber;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return NumberFault::OutOfRange;
+    }
+    if (read < 0.0) {
+        return NumberFault::Negative;
+    }
+    value = read;
+    return NumberFault::None;
+}
+
+NumberFault readStrictWhole(std::string_view text, std::int64_t& value) {
+    double approximate = 0.0;
+    if (const NumberFault fault = readStrictDecimal(text, approximate);
+        fault != NumberFault::None) {
+        return fault;
+    }
+    // The form is that of a decimal number of at least 0: "-" only before a zero.
+    std::string_view rest = text;
+    if (rest.front() == '-') {
+        rest.remove_prefix(1);
+    }
+    const std::size_t mark = rest.find_first_of("eE");
+    const std::string_view mantissa = rest.substr(0, mark);
+    std::int64_t exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::string_view digits = rest.substr(mark + 1);
+        const bool negative = digits.front() == '-';
+        if (digits.front() == '-' || digits.front() == '+') {
+            digits.remove_prefix(1);
+        }
+        exponent = negative ? -exponentOf(digits) : exponentOf(digits);
+    }
+
+    // The value is the mantissa's digits without its point, times 10 to the power of the
+    // exponent less the number of digits after the point.
+    const std::size_t point = mantissa.find('.');
+    std::string digits(mantissa.substr(0, point));
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = mantissa.substr(point + 1);
+        digits += fraction;
+        exponent -= static_cast<std::int64_t>(fraction.size());
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        value = 0;
+        return NumberFault::None;
+    }
+    std::string_view significant(digits);
+    significant.remove_prefix(first);
+    while (significant.back() == '0' && exponent < 0) {
+        significant.remove_suffix(1);
+        ++exponent;
+    }
+    if (exponent < 0) {
+        return NumberFault::NotWhole;
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    if (static_cast<std::int64_t>(significant.size()) + exponent > 19) {
+        return NumberFault::OutOfRange;
+    }
+    std::int64_t whole = 0;
+    for (char c : significant) {
+        if (whole > (kMax - (c - '0')) / 10) {
+            return NumberFault::OutOfRange;
+        }
+        whole = whole * 10 + (c - '0');
+    }
+    for (std::int64_t i = 0; i < exponent; ++i) {
+        if (whole > kMax / 10) {
+            return NumberFault::OutOfRange;
+        }
+        whole *= 10;
+    }
+    value = whole;
+    return NumberFault::None;
+}
+
+std::string_view describe(NumberFault fault) {
+    switch (fault) {
+        case NumberFault::None:
+            return "is a number";
+        case NumberFault::NotANumber:
+            return "is not a number";
+        case NumberFault::NotWhole:
+            return "is not a whole number";
+        case NumberFault::OutOfRange:
+            return "is out of range";
+        case NumberFault::Negative:
+            return "is negative";
+    }
+    return "is not a number";
+}
+
 std::int64_t dfDifference(std::int64_t nested, std::int64_t baseline) {
     std::int64_t difference = 0;
     if (__builtin_sub_overflow(nested, baseline, &difference)) {
@@ -157,51 +401,11 @@ std::int64_t dfDifference(std::int64_t nested, std::int64_t baseline) {
 }
 
 DiffCheck checkInputs(const DiffInputs& inputs) {
-    if (inputs.test == TestType::None) {
-        return refuse("Select either ML difference or SB difference test.", false, std::nullopt);
-    }
-    if (inputs.test == TestType::SB && inputs.program == SemProgram::None) {
-        return refuse("Select the SEM program used to compute chi-square values.", false,
-                      std::nullopt);
-    }
-    if (auto refusal = firstEmpty(inputs, kModelRules)) {
-        return *refusal;
-    }
+    return check(inputs, Reading(false)).check;
+}
 
-    DiffValues values;
-    values.BCHI = readChiSquare(inputs.BCHI);
-    values.NCHI = readChiSquare(inputs.NCHI);
-    values.BDF = readDegreesOfFreedom(inputs.BDF);
-    values.NDF = readDegreesOfFreedom(inputs.NDF);
-
-    // Both refusals put the cursor on the baseline field, whichever value is out of line.
-    if (values.NCHI - values.BCHI < 0.0) {
-        return refuse("Nested chi-square must be larger than ML chi-square.", true,
-                      DiffField::BCHI);
-    }
-    if (dfDifference(values.NDF, values.BDF) < 1) {
-        return refuse("Nested degrees of freedom must be greater than ML degrees of freedom", true,
-                      DiffField::BDF);
-    }
-
-    if (inputs.test == TestType::SB) {
-        const bool lisrel = inputs.program == SemProgram::LISREL;
-        if (auto refusal = firstEmpty(inputs, lisrel ? std::span<const EmptyRule>(kLisrelRules)
-                                                     : std::span<const EmptyRule>(kScaledRules))) {
-            return *refusal;
-        }
-        values.BSBCHI = readChiSquare(inputs.BSBCHI);
-        values.NSBCHI = readChiSquare(inputs.NSBCHI);
-        if (lisrel) {
-            values.NTWLSB = readChiSquare(inputs.NTWLSB);
-            values.NTWLSN = readChiSquare(inputs.NTWLSN);
-        }
-    }
-
-    DiffCheck check;
-    check.accepted = true;
-    check.values = values;
-    return check;
+StrictCheck checkInputsStrictly(const DiffInputs& inputs) {
+    return check(inputs, Reading(true));
 }
 
 std::string_view toString(TestType test) {
@@ -228,28 +432,6 @@ std::string_view toString(SemProgram program) {
             return "LISREL";
     }
     return "None";
-}
-
-std::string_view toString(DiffField field) {
-    switch (field) {
-        case DiffField::BCHI:
-            return "BCHI";
-        case DiffField::BDF:
-            return "BDF";
-        case DiffField::NCHI:
-            return "NCHI";
-        case DiffField::NDF:
-            return "NDF";
-        case DiffField::BSBCHI:
-            return "BSBCHI";
-        case DiffField::NSBCHI:
-            return "NSBCHI";
-        case DiffField::NTWLSB:
-            return "NTWLSB";
-        case DiffField::NTWLSN:
-            return "NTWLSN";
-    }
-    return "BCHI";
 }
 
 }  // namespace nestry

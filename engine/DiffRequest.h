@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,11 +14,8 @@ enum class TestType { None, ML, SB };
 enum class SemProgram { None, EQS, Mplus, LISREL };
 
 // The eight entry fields of a request, named like the window's entry fields without "fld".
+// kDiffFields below says everything else about them.
 enum class DiffField { BCHI, BDF, NCHI, NDF, BSBCHI, NSBCHI, NTWLSB, NTWLSN };
-
-inline constexpr DiffField kAllDiffFields[] = {
-    DiffField::BCHI,   DiffField::BDF,    DiffField::NCHI,   DiffField::NDF,
-    DiffField::BSBCHI, DiffField::NSBCHI, DiffField::NTWLSB, DiffField::NTWLSN};
 
 // Texts exactly as entered: untrimmed, possibly pasted, possibly not a number at all.
 struct DiffInputs {
@@ -27,6 +26,67 @@ struct DiffInputs {
     std::string& text(DiffField field);
     const std::string& text(DiffField field) const;
 };
+
+// What an entry field holds: a chi-square, read as a double, or degrees of freedom, a whole
+// number read as a signed 64-bit integer.
+enum class NumberKind { Decimal, Whole };
+
+// Which requests read the field.
+enum class FieldUse { Every, Scaled, Lisrel };
+
+struct DiffFieldInfo {
+    DiffField field;
+    std::string_view name;     // the enumerator's name: CSV column, JSON focus, window control
+    std::string_view option;   // the command line's option
+    std::string_view caption;  // the value entered, in words
+    NumberKind kind;
+    FieldUse use;
+    std::string DiffInputs::*text;
+};
+
+// The one list of the entry fields, in DiffField order: the command line's columns, options and
+// help and the window's lookup of its entry fields all come from it.
+inline constexpr DiffFieldInfo kDiffFields[] = {
+    {DiffField::BCHI, "BCHI", "--baseline-chisq", "ML chi-square of the baseline model",
+     NumberKind::Decimal, FieldUse::Every, &DiffInputs::BCHI},
+    {DiffField::BDF, "BDF", "--baseline-df", "degrees of freedom of the baseline model",
+     NumberKind::Whole, FieldUse::Every, &DiffInputs::BDF},
+    {DiffField::NCHI, "NCHI", "--nested-chisq", "ML chi-square of the nested comparison model",
+     NumberKind::Decimal, FieldUse::Every, &DiffInputs::NCHI},
+    {DiffField::NDF, "NDF", "--nested-df", "degrees of freedom of the nested comparison model",
+     NumberKind::Whole, FieldUse::Every, &DiffInputs::NDF},
+    {DiffField::BSBCHI, "BSBCHI", "--baseline-sb", "SB chi-square of the baseline model",
+     NumberKind::Decimal, FieldUse::Scaled, &DiffInputs::BSBCHI},
+    {DiffField::NSBCHI, "NSBCHI", "--nested-sb", "SB chi-square of the nested comparison model",
+     NumberKind::Decimal, FieldUse::Scaled, &DiffInputs::NSBCHI},
+    {DiffField::NTWLSB, "NTWLSB", "--baseline-ntwls", "NTWLS chi-square of the baseline model",
+     NumberKind::Decimal, FieldUse::Lisrel, &DiffInputs::NTWLSB},
+    {DiffField::NTWLSN, "NTWLSN", "--nested-ntwls",
+     "NTWLS chi-square of the nested comparison model", NumberKind::Decimal, FieldUse::Lisrel,
+     &DiffInputs::NTWLSN},
+};
+
+constexpr const DiffFieldInfo& fieldInfo(DiffField field) {
+    return kDiffFields[static_cast<std::size_t>(field)];
+}
+
+constexpr bool fieldsInEnumeratorOrder() {
+    for (std::size_t i = 0; i < std::size(kDiffFields); ++i) {
+        if (static_cast<std::size_t>(kDiffFields[i].field) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(fieldsInEnumeratorOrder(), "kDiffFields must follow the order of DiffField");
+
+inline constexpr auto kAllDiffFields = [] {
+    std::array<DiffField, std::size(kDiffFields)> fields{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = kDiffFields[i].field;
+    }
+    return fields;
+}();
 
 // Numbers of an accepted request; members the request does not use stay 0.
 struct DiffValues {
@@ -50,6 +110,7 @@ struct DiffCheck {
 // Line break appended to the refusal messages that end in one.
 inline constexpr std::string_view kEndOfLine = "\n";
 
+// The window's check: its rules in their order, and entry texts read leniently (below).
 DiffCheck checkInputs(const DiffInputs& inputs);
 
 // Entry texts are never refused for their form, so every text must read as some number:
@@ -64,8 +125,39 @@ std::int64_t readDegreesOfFreedom(std::string_view text);
 // nested - baseline, saturating instead of overflowing.
 std::int64_t dfDifference(std::int64_t nested, std::int64_t baseline);
 
+// Why a text is not a number of its field's kind, when read strictly.
+enum class NumberFault { None, NotANumber, NotWhole, OutOfRange, Negative };
+
+// Strict reading, for scripts that must not have a typing slip turned into a number: the whole
+// text is a decimal number with the point and an optional exponent ("100000", "1e+05",
+// "2.5E-3", ".5"), as std::from_chars reads it, so nothing depends on the locale. No blanks,
+// no '+', no hexadecimal, no "inf" or "nan"; a value beyond the doubles (1e400), or one that
+// would read as 0 although it is not (1e-400), is out of range. Not below 0.
+NumberFault readStrictDecimal(std::string_view text, double& value);
+
+// The same form, a whole number from 0 to 2^63-1, read exactly ("9007199254740993", "4e5",
+// "2.0"); never through a double.
+NumberFault readStrictWhole(std::string_view text, std::int64_t& value);
+
+// What the fault says about the text, to follow it in a message: "is not a decimal number".
+std::string_view describe(NumberFault fault);
+
+// The window's rules in the window's order, with the strict reading: a text the request reads
+// is refused for its form where it is read, after the emptiness rules of its stage (the
+// baseline and nested ML values, in field order, before rules 7 and 8; the SB and NTWLS values
+// after rules 9 to 14). A refusal of a rule has the rule's message without any line break; a
+// refusal for a text's form has fault set, focus on the field and no message, which the caller
+// writes, naming the field as its user knows it.
+struct StrictCheck {
+    DiffCheck check;
+    NumberFault fault = NumberFault::None;
+};
+StrictCheck checkInputsStrictly(const DiffInputs& inputs);
+
 std::string_view toString(TestType test);
 std::string_view toString(SemProgram program);
-std::string_view toString(DiffField field);
+constexpr std::string_view toString(DiffField field) {
+    return fieldInfo(field).name;
+}
 
 }  // namespace nestry

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "DiffRequest.h"
 
@@ -26,8 +28,28 @@ struct DiffResults {
     std::string BSText, NSText, RSBCHIText;
 };
 
-// Expects the test, program and values of an accepted check; an SB test runs the scaled
-// difference, any other the plain ML difference.
+// Expects the test, program and values of an accepted check.
 DiffResults computeResults(TestType test, SemProgram program, const DiffValues& values);
+
+// A result as it is shown: its caption and its text.
+struct ShownResult {
+    std::string_view name;     // the result member, as the window's field is named
+    std::string_view caption;  // what the window labels it with
+    std::string DiffResults::*text;
+};
+
+inline constexpr ShownResult kRCHIShown{"RCHI", "ML Diff", &DiffResults::RCHIText};
+inline constexpr ShownResult kRDFShown{"RDF", "df Diff", &DiffResults::RDFText};
+inline constexpr ShownResult kBSShown{"BS", "Baseline ML Scale factor", &DiffResults::BSText};
+inline constexpr ShownResult kNSShown{"NS", "Nested ML Scale factor", &DiffResults::NSText};
+inline constexpr ShownResult kRSBCHIShown{"RSBCHI", "SB Diff", &DiffResults::RSBCHIText};
+inline constexpr ShownResult kRPShown{"RP", "Probability", &DiffResults::RPText};
+
+// The results a test shows, labelled as the window labels them: the differences first, the
+// probability last. None without a test.
+std::span<const ShownResult> shownResults(TestType test);
+
+// Shown with the results when Warn is set.
+inline constexpr std::string_view kNegativeWarning = "Warning: Negative chi-square difference";
 
 }  // namespace nestry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ namespace nestry {
 // A value that would leave nothing at all to show reads "0". Any mask is safe: past a double's
 // last binary place (the 1074th) only zeros follow, and a character other than '0' counts as '#'.
 std::string formatMask(double value, std::string_view mask);
+
+// A whole number under the same rules, exactly: no digit of it passes through a double.
+std::string formatMask(std::int64_t value, std::string_view mask);
 
 }  // namespace nestry

@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "DiffRequest.h"
+#include "DiffResults.h"
+#include "FormatMask.h"
 
 namespace nestry::fuzz {
 
@@ -64,8 +69,9 @@ inline void checkProbabilityText(std::string_view text) {
             "probability text is below .0001", text);
 }
 
-// The fourteen refusals of the check, each with or without its line break as the rule says.
-inline bool isRefusal(std::string_view message) {
+// The fourteen refusals of the check, each with or without its line break as the rule says; or,
+// as the command line writes them, all without one.
+inline bool isRefusal(std::string_view message, bool lineBreaks = true) {
     struct Refusal {
         std::string_view text;
         bool lineBreak;
@@ -87,8 +93,28 @@ inline bool isRefusal(std::string_view message) {
         {"Please enter the NTWLS chi-square value of the nested comparison model.", false},
     };
     return std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
-        return message == std::string(r.text) + (r.lineBreak ? "\n" : "");
+        return message == std::string(r.text) + (r.lineBreak && lineBreaks ? "\n" : "");
     });
+}
+
+// A refusal of a value for its form: "NAME 'TEXT' WHAT", NAME an option or a CSV column.
+inline bool isFormRefusal(std::string_view message) {
+    static constexpr std::string_view kFaults[] = {"' is not a number", "' is not a whole number",
+                                                   "' is out of range", "' is negative"};
+    const bool named = std::any_of(
+        std::begin(kDiffFields), std::end(kDiffFields), [&](const DiffFieldInfo& field) {
+            return message.starts_with(std::string(field.option) + " '") ||
+                   message.starts_with(std::string(field.name) + " '");
+        });
+    const bool fault = std::any_of(std::begin(kFaults), std::end(kFaults),
+                                   [&](std::string_view f) { return message.ends_with(f); });
+    return named && fault;
+}
+
+// A message is one line.
+inline void checkOneLine(std::string_view message) {
+    require(message.find_first_of("\r\n") == std::string_view::npos, "a message breaks its line",
+            message);
 }
 
 // CPU time of this thread, which a busy machine does not inflate.
@@ -107,6 +133,13 @@ inline void checkBoundedWork(double start, double limitSeconds, std::string_view
     require(spent <= limitSeconds, what, std::to_string(spent) + " s of CPU time");
 }
 
+inline std::string_view trimmedBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos
+               ? std::string_view{}
+               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 inline std::optional<double> parseDouble(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -114,6 +147,55 @@ inline std::optional<double> parseDouble(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+}  // namespace nestry::fuzz
+
+namespace nestry::fuzz {
+
+// What an accepted request of the command line must have read: each value it uses is, with
+// its blanks gone, a text that from_chars reads whole as a finite number not below 0, and the
+// results come from exactly those numbers. texts holds the value of each field as given,
+// program whether LISREL, EQS or Mplus scales an SB test (None for ML).
+inline void checkAcceptedNumbers(TestType test, SemProgram program, const std::string (&texts)[8],
+                                 std::string_view RCHIText, std::string_view RDFText,
+                                 std::string_view BSText, std::string_view NSText) {
+    const auto number = [&](DiffField field) {
+        const std::string_view text = trimmedBlanks(texts[static_cast<int>(field)]);
+        const auto value = parseDouble(text);
+        require(value && std::isfinite(*value) && !(*value < 0),
+                "an accepted value is no finite number of at least 0 as from_chars reads it", text);
+        return *value;
+    };
+    const double b = number(DiffField::BCHI);
+    const double n = number(DiffField::NCHI);
+    require(RCHIText == formatMask(n - b, kChiSquareMask),
+            "the ML difference is not that of the numbers given", RCHIText);
+    // Degrees of freedom: whole numbers; written as digits alone, their difference is exact.
+    const double bdf = number(DiffField::BDF);
+    const double ndf = number(DiffField::NDF);
+    require(bdf == std::floor(bdf) && ndf == std::floor(ndf), "an accepted df is not whole");
+    const std::string_view bdfText = trimmedBlanks(texts[static_cast<int>(DiffField::BDF)]);
+    const std::string_view ndfText = trimmedBlanks(texts[static_cast<int>(DiffField::NDF)]);
+    std::int64_t bdfExact = 0;
+    std::int64_t ndfExact = 0;
+    const auto exact = [](std::string_view text, std::int64_t& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc{} && end == text.data() + text.size();
+    };
+    if (exact(bdfText, bdfExact) && exact(ndfText, ndfExact)) {
+        require(RDFText == std::to_string(ndfExact - bdfExact),
+                "the df difference is not exactly that of the df given", RDFText);
+    }
+    if (test != TestType::SB) {
+        require(BSText.empty() && NSText.empty(), "an ML test with scale factors");
+        return;
+    }
+    const bool lisrel = program == SemProgram::LISREL;
+    const double bs = (lisrel ? number(DiffField::NTWLSB) : b) / number(DiffField::BSBCHI);
+    const double ns = (lisrel ? number(DiffField::NTWLSN) : n) / number(DiffField::NSBCHI);
+    require(BSText == formatMask(bs, kScaleFactorMask), "the baseline scale factor", BSText);
+    require(NSText == formatMask(ns, kScaleFactorMask), "the nested scale factor", NSText);
 }
 
 }  // namespace nestry::fuzz

@@ -22,8 +22,15 @@ namespace {
 
 using Record = std::vector<std::string>;
 
-constexpr std::array<std::string_view, 10> kInputColumns = {
-    "test", "program", "BCHI", "BDF", "NCHI", "NDF", "BSBCHI", "NSBCHI", "NTWLSB", "NTWLSN"};
+// The choices, then the fields of a request.
+const std::array<std::string_view, 10> kInputColumns = [] {
+    std::array<std::string_view, 10> columns = {"test", "program"};
+    static_assert(std::size(nestry::kDiffFields) == columns.size() - 2);
+    for (std::size_t i = 0; i < std::size(nestry::kDiffFields); ++i) {
+        columns[i + 2] = nestry::kDiffFields[i].name;
+    }
+    return columns;
+}();
 constexpr std::string_view kHeader =
     "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,RCHIText,RDFText,RPText,BSText,"
     "NSText,RSBCHIText,Warn,message";
@@ -31,18 +38,21 @@ constexpr std::string_view kHeader =
 struct Read {
     Record fields;
     std::string error;
+    std::size_t line;
 };
 
-std::vector<Read> readAll(const std::string& text) {
+std::vector<Read> readAll(const std::string& text,
+                          std::size_t bound = nestry::cli::kMaxRecordBytes) {
     std::istringstream in(text);
-    CsvReader reader(in);
+    CsvReader reader(in, bound);
     std::vector<Read> reads;
     Record fields;
     while (reader.next(fields)) {
         require(fields.empty() == !reader.error().empty(), "fields and an error together");
         require(reader.error().empty() || reader.error().starts_with("line "),
                 "a reader error without its line", reader.error());
-        reads.push_back({fields, reader.error()});
+        nestry::fuzz::checkOneLine(reader.error());
+        reads.push_back({fields, reader.error(), reader.line()});
     }
     require(!reader.failed(), "a string stream failed");
     return reads;
@@ -70,22 +80,53 @@ void checkRoundTrip(const std::vector<Read>& reads) {
     }
 }
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos
-               ? std::string_view{}
-               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+// A record too long for a reader with a small bound is reported where that reader would have
+// read it, and nothing in it is read as a record of its own: on input that reads without a fault,
+// the two readers give the same records on the same lines, but for those over the bound.
+void checkSmallBound(const std::string& text, const std::vector<Read>& reads) {
+    if (std::any_of(reads.begin(), reads.end(), [](const Read& r) { return !r.error.empty(); })) {
+        return;
+    }
+    constexpr std::size_t kBound = 16;
+    const std::vector<Read> small = readAll(text, kBound);
+    require(small.size() == reads.size(), "a small bound reads more or fewer records");
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        require(small[i].line == reads[i].line, "a small bound puts a record on another line");
+        if (small[i].error.empty()) {
+            require(small[i].fields == reads[i].fields, "a small bound reads a record otherwise");
+        } else {
+            require(small[i].error == "line " + std::to_string(reads[i].line) +
+                                          ": the row is longer than 16 bytes",
+                    "a small bound reports a fault of another kind", small[i].error);
+        }
+    }
 }
 
-bool isScaled(std::string_view test) {
-    const std::string_view name = trimmed(test);
-    return name.size() == 2 && (name[0] == 's' || name[0] == 'S') &&
-           (name[1] == 'b' || name[1] == 'B');
+using nestry::fuzz::trimmedBlanks;
+
+std::string lower(std::string_view text) {
+    std::string result(trimmedBlanks(text));
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
 }
 
-bool isRowMessage(std::string_view message) {
-    return nestry::fuzz::isRefusal(message) || message.starts_with("line ") ||
-           message.starts_with("unknown test '") || message.starts_with("unknown program '");
+// A row's message: its line, then what the reader, the names or the check found.
+bool isRowMessage(std::string_view message, const Read& in) {
+    if (!in.error.empty()) {
+        return message == in.error;
+    }
+    const std::string line = "line " + std::to_string(in.line) + ": ";
+    if (!message.starts_with(line)) {
+        return false;
+    }
+    const std::string_view rest = message.substr(line.size());
+    return nestry::fuzz::isRefusal(rest, false) || nestry::fuzz::isFormRefusal(rest) ||
+           rest.starts_with("unknown test '") || rest.starts_with("unknown program '") ||
+           rest == "the row has more fields than the header";
 }
 
 // One output row for every input row, its input columns as they came, its results well formed.
@@ -99,7 +140,8 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
 
     std::vector<std::size_t> columnOf;
     for (const std::string& name : input[0].fields) {
-        const auto column = std::find(kInputColumns.begin(), kInputColumns.end(), trimmed(name));
+        const auto column =
+            std::find(kInputColumns.begin(), kInputColumns.end(), trimmedBlanks(name));
         require(column != kInputColumns.end(), "an unknown column was accepted", name);
         columnOf.push_back(static_cast<std::size_t>(column - kInputColumns.begin()));
     }
@@ -107,8 +149,8 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
     std::size_t row = 1;
     for (std::size_t r = 1; r < input.size(); ++r) {
         const Read& in = input[r];
-        if (in.error.empty() && in.fields.size() == 1 && in.fields[0].empty()) {
-            continue;  // blank line
+        if (in.error.empty() && in.fields.size() == 1 && trimmedBlanks(in.fields[0]).empty()) {
+            continue;  // a line of blanks, or none
         }
         require(row < output.size(), "an input row has no output row");
         const Record& out = output[row++].fields;
@@ -127,7 +169,8 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
             require(message == in.error, "a malformed row without the reader's message", message);
         }
         if (!message.empty()) {
-            require(isRowMessage(message), "a row message of no known kind", message);
+            nestry::fuzz::checkOneLine(message);
+            require(isRowMessage(message, in), "a row message of no known kind", message);
             for (std::size_t c = 10; c < 16; ++c) {
                 require(out[c].empty(), "a refused row with results", out[c]);
             }
@@ -137,7 +180,7 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
             nestry::fuzz::checkResultText(out[c]);
         }
         nestry::fuzz::checkProbabilityText(out[12]);
-        const bool scaled = isScaled(cells[0]);
+        const bool scaled = lower(cells[0]) == "sb";
         for (std::size_t c : {13, 14, 15}) {
             if (scaled) {
                 nestry::fuzz::checkResultText(out[c]);
@@ -145,6 +188,12 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
                 require(out[c].empty(), "an ML row with scaled results", out[c]);
             }
         }
+        std::string texts[8];
+        std::copy(cells.begin() + 2, cells.end(), std::begin(texts));
+        nestry::fuzz::checkAcceptedNumbers(
+            scaled ? nestry::TestType::SB : nestry::TestType::ML,
+            lower(cells[1]) == "lisrel" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS,
+            texts, out[10], out[11], out[13], out[14]);
     }
     require(row == output.size(), "more output rows than input rows");
 }
@@ -155,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::vector<Read> input = readAll(text);
     checkRoundTrip(input);
+    checkSmallBound(text, input);
 
     std::istringstream in(text);
     std::ostringstream out;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "DiffRequest.h"
 #include "Invariants.h"
 #include "Version.h"
 
@@ -20,14 +21,10 @@ using nestry::fuzz::require;
 
 namespace {
 
-constexpr std::string_view kValueOptions[] = {
-    "--test",      "--program",     "--baseline-chisq", "--baseline-df",    "--nested-chisq",
-    "--nested-df", "--baseline-sb", "--nested-sb",      "--baseline-ntwls", "--nested-ntwls",
-    "--csv"};
-
 bool isValueOption(std::string_view arg) {
-    return std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) !=
-           std::end(kValueOptions);
+    return arg == "--test" || arg == "--program" || arg == "--csv" ||
+           std::any_of(std::begin(nestry::kDiffFields), std::end(nestry::kDiffFields),
+                       [arg](const nestry::DiffFieldInfo& field) { return arg == field.option; });
 }
 
 bool looksLikeOption(std::string_view arg) {
@@ -50,6 +47,102 @@ bool namesAFile(const std::vector<std::string>& args) {
 
 bool has(const std::vector<std::string>& args, std::string_view arg) {
     return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+// The value given to an option, as "--name value" or "--name=value"; empty when not given.
+std::string valueOf(const std::vector<std::string>& args, std::string_view name) {
+    const std::string withEquals = std::string(name) + "=";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size()) {
+            return args[i + 1];
+        }
+        if (args[i].starts_with(withEquals)) {
+            return args[i].substr(withEquals.size());
+        }
+    }
+    return {};
+}
+
+// A member of the one-line JSON object: the text after "name": up to the next comma or brace.
+std::string member(const std::string& json, std::string_view name) {
+    const std::string key = "\"" + std::string(name) + "\": ";
+    const std::size_t at = json.find(key);
+    require(at != std::string::npos, "JSON without a member", std::string(name));
+    const std::size_t begin = at + key.size();
+    return json.substr(begin, json.find_first_of(",}", begin) - begin);
+}
+
+// The decoded "message" string of a refusal's JSON.
+std::string messageOf(const std::string& json) {
+    const std::string key = "\"message\": \"";
+    const std::size_t at = json.find(key);
+    require(at != std::string::npos, "a JSON refusal without a message", json);
+    std::string message;
+    for (std::size_t i = at + key.size(); i < json.size(); ++i) {
+        if (json[i] == '"') {
+            return message;
+        }
+        if (json[i] != '\\') {
+            message += json[i];
+            continue;
+        }
+        require(++i < json.size(), "a JSON string ends in a backslash", json);
+        switch (json[i]) {
+            case 'n':
+                message += '\n';
+                break;
+            case 'r':
+                message += '\r';
+                break;
+            case 't':
+                message += '\t';
+                break;
+            case 'u':
+                require(i + 4 < json.size(), "a JSON escape cut short", json);
+                message += static_cast<char>(std::stoi(json.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+                break;
+            default:
+                message += json[i];
+        }
+    }
+    nestry::fuzz::broken("a JSON message not closed", json);
+}
+
+std::string unquoted(const std::string& json) {
+    require(json.size() >= 2 && json.front() == '"' && json.back() == '"', "not a JSON string",
+            json);
+    return json.substr(1, json.size() - 2);
+}
+
+// An accepted request's JSON: the numbers are those of the texts given, read as from_chars
+// reads them, and the df difference and its text agree.
+void checkAcceptedJson(const std::vector<std::string>& args, const std::string& json) {
+    std::string texts[8];
+    for (const nestry::DiffFieldInfo& field : nestry::kDiffFields) {
+        texts[static_cast<int>(field.field)] = valueOf(args, field.option);
+    }
+    const std::string test = unquoted(member(json, "test"));
+    const std::string program = unquoted(member(json, "program"));
+    const auto testType = test == "SB" ? nestry::TestType::SB : nestry::TestType::ML;
+    const auto semProgram =
+        program == "LISREL" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS;
+    nestry::fuzz::checkAcceptedNumbers(
+        testType, semProgram, texts, unquoted(member(json, "RCHIText")),
+        unquoted(member(json, "RDFText")), unquoted(member(json, "BSText")),
+        unquoted(member(json, "NSText")));
+
+    const auto read = [&](nestry::DiffField field) {
+        return *nestry::fuzz::parseDouble(
+            nestry::fuzz::trimmedBlanks(texts[static_cast<int>(field)]));
+    };
+    const auto rchi = nestry::fuzz::parseDouble(member(json, "RCHI"));
+    require(rchi && *rchi == read(nestry::DiffField::NCHI) - read(nestry::DiffField::BCHI),
+            "RCHI is not the difference of the chi-squares as from_chars reads them", json);
+    const std::string rdf = member(json, "RDF");
+    require(!rdf.empty() && rdf.find_first_not_of("0123456789") == std::string::npos,
+            "RDF in JSON is not a plain integer", rdf);
+    require(unquoted(member(json, "RDFText")) == rdf, "RDF and RDFText differ", json);
 }
 
 }  // namespace
@@ -102,25 +195,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 1:
             if (!has(args, "--csv")) {
-                std::string message = err.str();
+                // One line, the message of a rule or of a value's form, and in JSON the same.
+                const std::string message = err.str();
                 require(!message.empty() && message.back() == '\n', "a refusal without its end");
-                require(nestry::fuzz::isRefusal(message) ||
-                            nestry::fuzz::isRefusal(message.substr(0, message.size() - 1)),
-                        "a refusal that is none of the 14", message);
+                const std::string line = message.substr(0, message.size() - 1);
+                nestry::fuzz::checkOneLine(line);
+                require(nestry::fuzz::isRefusal(line, false) || nestry::fuzz::isFormRefusal(line),
+                        "a refusal that is neither a rule's nor a value's", line);
+                if (has(args, "--json")) {
+                    require(messageOf(out.str()) == line, "the JSON message is another", out.str());
+                }
             }
             break;
         default:
             require(err.str().empty(), "an accepted request wrote to standard error", err.str());
             require(!out.str().empty(), "an accepted request wrote nothing");
             if (has(args, "--json")) {
-                const std::string json = out.str();
-                const std::size_t rdf = json.find("\"RDF\": ");
-                require(rdf != std::string::npos, "JSON without RDF", json);
-                const std::size_t end = json.find(',', rdf);
-                const std::string digits = json.substr(rdf + 7, end - rdf - 7);
-                require(
-                    !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos,
-                    "RDF in JSON is not a plain integer", digits);
+                checkAcceptedJson(args, out.str());
             }
     }
     return 0;

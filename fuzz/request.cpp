@@ -4,11 +4,14 @@
 // DiffField order, separated by line feeds (missing ones are empty).
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "DiffResults.h"
 #include "Invariants.h"
@@ -87,12 +90,103 @@ void checkResults(const DiffInputs& inputs, const DiffValues& values, const Diff
     }
 }
 
+// Whether the request reads the field.
+bool reads(const DiffInputs& inputs, DiffField field) {
+    switch (fieldInfo(field).use) {
+        case FieldUse::Every:
+            return true;
+        case FieldUse::Scaled:
+            return inputs.test == TestType::SB;
+        case FieldUse::Lisrel:
+            return inputs.test == TestType::SB && inputs.program == SemProgram::LISREL;
+    }
+    return true;
+}
+
+// Plain digits, with one point inside them where a point may go: a text that the window's
+// reading and the strict one read alike.
+bool plain(std::string_view text, bool point) {
+    if (text.empty() || text.size() > 15 || text.front() == '.' || text.back() == '.') {
+        return false;
+    }
+    const std::size_t points = static_cast<std::size_t>(std::count(text.begin(), text.end(), '.'));
+    return text.find_first_not_of("0123456789.") == std::string_view::npos &&
+           points <= (point ? 1u : 0u);
+}
+
+// The strict check: every value it accepts is the text read as from_chars reads it, a whole
+// number for df; every refusal is a rule's, on one line, or a value's form, with its field;
+// and on plain texts it decides as the window's check does.
+void checkStrict(const DiffInputs& inputs, const DiffCheck& window) {
+    const StrictCheck strict = checkInputsStrictly(inputs);
+    if (strict.check.accepted) {
+        const DiffValues& v = strict.check.values;
+        const double decimals[] = {v.BCHI, v.NCHI, v.BSBCHI, v.NSBCHI, v.NTWLSB, v.NTWLSN};
+        const DiffField fields[] = {DiffField::BCHI,   DiffField::NCHI,   DiffField::BSBCHI,
+                                    DiffField::NSBCHI, DiffField::NTWLSB, DiffField::NTWLSN};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            if (!reads(inputs, fields[i])) {
+                require(decimals[i] == 0.0, "a value the request does not read is not 0");
+                continue;
+            }
+            const auto read = fuzz::parseDouble(inputs.text(fields[i]));
+            require(
+                read && *read == decimals[i] && std::isfinite(decimals[i]) && !(decimals[i] < 0.0),
+                "an accepted value is not its text as from_chars reads it", inputs.text(fields[i]));
+        }
+        for (const auto& [field, df] :
+             {std::pair{DiffField::BDF, v.BDF}, {DiffField::NDF, v.NDF}}) {
+            const auto read = fuzz::parseDouble(inputs.text(field));
+            require(df >= 0 && read && *read == static_cast<double>(df),
+                    "an accepted df is not its text's whole number", inputs.text(field));
+            std::int64_t exact = 0;
+            const std::string& text = inputs.text(field);
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), exact);
+            if (error == std::errc{} && end == text.data() + text.size()) {
+                require(exact == df, "an accepted df of digits is not read exactly", text);
+            }
+        }
+    } else if (strict.fault != NumberFault::None) {
+        require(strict.check.focus.has_value() && strict.check.message.empty(),
+                "a refusal of a value's form without its field", strict.check.message);
+    } else {
+        fuzz::checkOneLine(strict.check.message);
+        require(fuzz::isRefusal(strict.check.message, false), "a strict refusal of no rule",
+                strict.check.message);
+    }
+
+    for (const DiffFieldInfo& field : kDiffFields) {
+        const std::string& text = inputs.text(field.field);
+        if (!text.empty() && !plain(text, field.kind == NumberKind::Decimal)) {
+            return;
+        }
+    }
+    require(strict.fault == NumberFault::None && strict.check.accepted == window.accepted,
+            "on plain texts, the strict check decides otherwise than the window's");
+    std::string message = window.message;
+    if (message.ends_with(kEndOfLine)) {
+        message.resize(message.size() - kEndOfLine.size());
+    }
+    require(strict.check.message == message && strict.check.focus == window.focus,
+            "on plain texts, the strict check refuses otherwise than the window's", message);
+    if (window.accepted) {
+        const DiffValues& a = window.values;
+        const DiffValues& b = strict.check.values;
+        require(a.BCHI == b.BCHI && a.NCHI == b.NCHI && a.BDF == b.BDF && a.NDF == b.NDF &&
+                    a.BSBCHI == b.BSBCHI && a.NSBCHI == b.NSBCHI && a.NTWLSB == b.NTWLSB &&
+                    a.NTWLSN == b.NTWLSN,
+                "on plain texts, the strict check reads other numbers than the window's");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DiffInputs inputs = inputsFrom(data, size);
     const double start = fuzz::threadSeconds();
     const DiffCheck check = checkInputs(inputs);
+    checkStrict(inputs, check);
     if (!check.accepted) {
         checkRefusal(check);
         fuzz::checkBoundedWork(start, 0.25, "a refusal took more than 0.25 s");

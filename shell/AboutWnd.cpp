@@ -1,14 +1,15 @@
 #include "AboutWnd.h"
 
+#include <utility>
+
 #include "Application.h"
 #include "Fonts.h"
 #include "Pictures.h"
 #include "Version.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
-AboutWnd::AboutWnd() {
+AboutWnd::AboutWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
 }
@@ -31,9 +32,12 @@ void AboutWnd::Layout() {
     KeyDown = [this](const QString& key) { return Window_KeyDown(key); };
     // The window manager can close the splash although it has no close button. Closed before
     // it handed over, it still brings up the calculator, or the program would run on unseen.
-    Close = [] {
+    // It goes out of sight first, as it does when dismissed, so that the window manager
+    // places the calculator the same way whichever ended the splash.
+    Close = [this] {
         if (!toolkit::Application::instance()->isQuitting()) {
-            windowSwitch().ControlWnd().Show();
+            Hide();
+            routes_.showCalculator();
         }
     };
 }
@@ -53,6 +57,10 @@ void AboutWnd::CreateControls() {
     Canvas1_ = new toolkit::Canvas(content());
     Canvas1_->setObjectName("Canvas1");
     Canvas1_->setBackdrop(ChiSquare250());
+    // What the picture shows, for screen readers.
+    Canvas1_->setAccessibleName(QStringLiteral("Chi-square distribution"));
+    Canvas1_->setAccessibleDescription(
+        QStringLiteral("Chi-square densities for 1, 2, 3, 5 and 8 degrees of freedom"));
     toolkit::placeInWindow(*Canvas1_, QRect(75, 66, 250, 140));
 
     Timer1_ = new toolkit::Timer(this);
@@ -63,8 +71,8 @@ void AboutWnd::CreateControls() {
 }
 
 void AboutWnd::dismiss() {
-    windowSwitch().AboutWnd().Hide();
-    windowSwitch().ControlWnd().Show();
+    routes_.hideSplash();
+    routes_.showCalculator();
 }
 
 void AboutWnd::Timer1_Action() {

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Window.h"
+#include "WindowRoutes.h"
 
 namespace nestry {
 
@@ -9,7 +10,7 @@ namespace nestry {
 // four seconds or until a mouse or key press, and again from the About item.
 class AboutWnd : public toolkit::Window {
   public:
-    AboutWnd();
+    explicit AboutWnd(WindowRoutes routes);
 
     toolkit::Label& StaticText2() const { return *StaticText2_; }
     toolkit::Canvas& Canvas1() const { return *Canvas1_; }
@@ -25,8 +26,9 @@ class AboutWnd : public toolkit::Window {
     void Timer1_Action();
     bool Window_MouseDown(int x, int y);
     bool Window_KeyDown(const QString& key);
-    static void dismiss();
+    void dismiss();
 
+    WindowRoutes routes_;
     toolkit::Label* StaticText2_ = nullptr;
     toolkit::Canvas* Canvas1_ = nullptr;
     toolkit::Timer* Timer1_ = nullptr;

@@ -49,7 +49,7 @@ void buildMenu(toolkit::MenuBar& bar, const char* name, const char* text,
         toolkit::MenuItem* item = makeItem(row.itemClass);
         setUp(*item, row.name, row.text, row.shortcut);
         item->setEditCommand(row.command);
-        bar.find(QString::fromUtf8(name))->append(item);
+        bar.item(QString::fromUtf8(name)).append(item);
     }
 }
 
@@ -98,7 +98,7 @@ MenuBar1Window::MenuBar1Window() {
 }
 
 toolkit::MenuItem& MenuBar1Window::item(const char* name) const {
-    return *windowMenuBar()->find(QString::fromUtf8(name));
+    return windowMenuBar()->item(QString::fromUtf8(name));
 }
 
 toolkit::QuitMenuItem& MenuBar1Window::FileQuit() const {

@@ -16,4 +16,8 @@ Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
     setMenuBar(new MenuBar1());
 }
 
+Nestry* Nestry::instance() {
+    return dynamic_cast<Nestry*>(QCoreApplication::instance());
+}
+
 }  // namespace nestry

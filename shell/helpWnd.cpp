@@ -1,13 +1,13 @@
 #include "helpWnd.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "Fonts.h"
-#include "WindowSwitch.h"
 
 namespace nestry {
 
-helpWnd::helpWnd() {
+helpWnd::helpWnd(WindowRoutes routes) : routes_(std::move(routes)) {
     Layout();
     CreateControls();
     AddMenuHandlers();
@@ -52,6 +52,10 @@ void helpWnd::CreateControls() {
     EditField1_->setTabChangesFocus(true);
     EditField1_->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
     EditField1_->setPlainText(helpText());
+    EditField1_->setAccessibleName(QStringLiteral("Help text"));
+    // Not a tab stop, yet the text has the keyboard from the start, so that the keys that
+    // scroll it work without a click first.
+    EditField1_->setFocus();
 }
 
 // Named after its item and event, without the leading underscore C++ reserves before a
@@ -61,7 +65,7 @@ void helpWnd::AddMenuHandlers() {
 }
 
 bool helpWnd::ControlItem_Action() {
-    windowSwitch().ControlWnd().Show();
+    routes_.showCalculator();
     return true;
 }
 

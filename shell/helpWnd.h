@@ -3,13 +3,14 @@
 #include "Controls.h"
 #include "MenuBar1.h"
 #include "Window.h"
+#include "WindowRoutes.h"
 
 namespace nestry {
 
 // The Info window: the help text in an editable text area that fills the window.
 class helpWnd : public MenuBar1Window {
   public:
-    helpWnd();
+    explicit helpWnd(WindowRoutes routes);
 
     toolkit::TextArea& EditField1() const { return *EditField1_; }
 
@@ -20,6 +21,7 @@ class helpWnd : public MenuBar1Window {
     void CreateControls();
     void AddMenuHandlers();
 
+    WindowRoutes routes_;
     toolkit::TextArea* EditField1_ = nullptr;
 };
 

@@ -4,29 +4,12 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "Menu.h"
+#include "Window.h"
 
 namespace nestry::toolkit {
-
-namespace {
-
-std::function<void(QMessageBox&)>& messageObserver() {
-    static std::function<void(QMessageBox&)> observer;
-    return observer;
-}
-
-std::function<void()>& beepObserver() {
-    static std::function<void()> observer;
-    return observer;
-}
-
-QString& explicitResourceFolder() {
-    static QString folder;
-    return folder;
-}
-
-}  // namespace
 
 void enableHighDpi() {
     // Qt 6 scales by the screen's factor; pass fractional factors through unrounded so that
@@ -68,33 +51,68 @@ void Quit(int exitCode) {
     }
 }
 
-void MessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
-    if (const auto& observer = messageObserver()) {
-        QTimer::singleShot(0, &box, [&box, observer] { observer(box); });
+namespace {
+
+// Qt's message box, which a compositor may maximise (see compositorSizesMaximisedWindows):
+// QMessageBox fixes its size when shown and again on every layout request. Its text never
+// changes once it is shown, so after the first fit the maximum is left open.
+class MessageDialog : public QMessageBox {
+  public:
+    MessageDialog(const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                      QMessageBox::Ok, parent) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (compositorSizesMaximisedWindows()) {
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && isVisible() &&
+            compositorSizesMaximisedWindows()) {
+            return QDialog::event(event);
+        }
+        return QMessageBox::event(event);
+    }
+};
+
+}  // namespace
+
+void MessageBox(const QString& text, QWidget* from) {
+    MessageDialog box(text, from ? from->window() : QApplication::activeWindow());
+    const Application* app = Application::instance();
+    if (app && app->messageObserver()) {
+        QTimer::singleShot(0, &box, [&box, observer = app->messageObserver()] { observer(box); });
     }
     box.exec();
 }
 
 void Beep() {
     QApplication::beep();
-    if (const auto& observer = beepObserver()) {
-        observer();
+    const Application* app = Application::instance();
+    if (app && app->beepObserver()) {
+        app->beepObserver()();
     }
 }
 
-void setMessageObserver(std::function<void(QMessageBox&)> observer) {
-    messageObserver() = std::move(observer);
+void Application::setMessageObserver(std::function<void(QMessageBox&)> observer) {
+    messageObserver_ = std::move(observer);
 }
 
-void setBeepObserver(std::function<void()> observer) {
-    beepObserver() = std::move(observer);
+void Application::setBeepObserver(std::function<void()> observer) {
+    beepObserver_ = std::move(observer);
+}
+
+void Application::setTimerSpeedUp(int factor) {
+    timerSpeedUp_ = std::max(1, factor);
 }
 
 QString resourceFolder() {
-    if (!explicitResourceFolder().isEmpty()) {
-        return explicitResourceFolder();
+    const Application* app = Application::instance();
+    if (app && !app->resourceFolder().isEmpty()) {
+        return app->resourceFolder();
     }
     const QDir appDir(QCoreApplication::applicationDirPath());
     for (const char* candidate : {"resources", NESTRY_INSTALLED_RESOURCES}) {
@@ -105,8 +123,8 @@ QString resourceFolder() {
     return appDir.filePath("resources");
 }
 
-void setResourceFolder(const QString& folder) {
-    explicitResourceFolder() = folder;
+void Application::setResourceFolder(const QString& folder) {
+    resourceFolder_ = folder;
 }
 
 QPixmap pictureFromResources(const QString& fileName) {

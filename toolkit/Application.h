@@ -32,23 +32,39 @@ class Application : public QApplication {
     void Quit(int exitCode = 0);
     bool isQuitting() const { return quitting_; }
 
+    // Test seams; the program itself never sets them. Observers let a test read a message box
+    // and close it, and count beeps, while the program runs its real code; the message
+    // observer is called once the box is up. The speed-up runs the periods of timers armed
+    // from then on that many times faster, so that tests need not wait the program's seconds.
+    void setMessageObserver(std::function<void(QMessageBox&)> observer);
+    void setBeepObserver(std::function<void()> observer);
+    const std::function<void(QMessageBox&)>& messageObserver() const { return messageObserver_; }
+    const std::function<void()>& beepObserver() const { return beepObserver_; }
+    void setTimerSpeedUp(int factor);
+    int timerSpeedUp() const { return timerSpeedUp_; }
+
+    // The resource folder, when set explicitly (tests set the build tree's); empty otherwise.
+    void setResourceFolder(const QString& folder);
+    QString resourceFolder() const { return resourceFolder_; }
+
   private:
     MenuBar* menuBar_ = nullptr;
     bool quitting_ = false;
+    std::function<void(QMessageBox&)> messageObserver_;
+    std::function<void()> beepObserver_;
+    int timerSpeedUp_ = 1;
+    QString resourceFolder_;
 };
 
 void Quit(int exitCode = 0);
 
-// Modal message box with the text; returns once the user dismissed it.
-void MessageBox(const QString& text);
+// Modal message box with the text; returns once the user dismissed it. It belongs to the
+// window of the control given (by default the active one), which places it over that window
+// where windows cannot place themselves (Wayland).
+void MessageBox(const QString& text, QWidget* from = nullptr);
 
 // The system beep.
 void Beep();
-
-// Observers let a test read a message box and close it, and count beeps, while the program
-// runs its real code. The message observer is called once the box is up.
-void setMessageObserver(std::function<void(QMessageBox&)> observer);
-void setBeepObserver(std::function<void()> observer);
 
 // A picture by file name from the application's resource folder; a null pixmap when there is
 // none. On a high-DPI screen "<name>@2x.png" is preferred where it exists.
@@ -59,8 +75,8 @@ QPixmap pictureFromResources(const QString& fileName);
 QIcon iconFromResources(const QString& name);
 
 // The resource folder: "resources" beside the executable in the build tree, or the data
-// folder relative to the installed executable ("../share/nestry"), unless set explicitly.
+// folder relative to the installed executable ("../share/nestry"), unless the application
+// object sets one.
 QString resourceFolder();
-void setResourceFolder(const QString& folder);
 
 }  // namespace nestry::toolkit

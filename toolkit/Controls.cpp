@@ -1,15 +1,20 @@
 #include "Controls.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
+#include "Application.h"
 #include "Keys.h"
+#include "Window.h"
 
 namespace nestry::toolkit {
 
@@ -17,8 +22,8 @@ namespace {
 
 // The widget whose top-left corner is the origin of window coordinates.
 const QWidget* windowContent(const QWidget& control) {
-    const auto* window = qobject_cast<const QMainWindow*>(control.window());
-    return window && window->centralWidget() ? window->centralWidget() : control.window();
+    const auto* window = dynamic_cast<const Window*>(control.window());
+    return window ? window->content() : control.window();
 }
 
 }  // namespace
@@ -152,9 +157,10 @@ class TextField::TypingRule : public QValidator {
     TextField& field_;
 };
 
-TextField::TextField(QWidget* parent) : QLineEdit(parent), allowance_(limit()) {
+TextField::TextField(QWidget* parent) : QLineEdit(parent), textFont_(font()), allowance_(limit()) {
     setValidator(new TypingRule(*this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        fit();
         before_ = text;
         // A longer text the program wrote holds the limit at its own length until the user
         // has shortened it to fit.
@@ -188,6 +194,87 @@ void TextField::setFocusRing(bool on) {
     setAttribute(Qt::WA_MacShowFocusRect, on);
 }
 
+void TextField::setTextFont(const QFont& font) {
+    textFont_ = font;
+    setFont(font);
+    fit();
+}
+
+void TextField::setShrinkToFit(bool on) {
+    shrinkToFit_ = on;
+    fit();
+}
+
+int TextField::textRoom() const {
+    // QLineEdit keeps two pixels either side of its contents and one for the cursor.
+    constexpr int kMargin = 2;
+    constexpr int kCursor = 1;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    return contents.width() - margins.left() - margins.right() - 2 * kMargin - kCursor;
+}
+
+void TextField::fit() {
+    if (!shrinkToFit_) {
+        return;
+    }
+    QFont font = textFont_;
+    const int room = textRoom();
+    auto width = [this, &font] {
+        return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text())));
+    };
+    while (width() > room && font.pixelSize() > kSmallestFit) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    const bool elided = width() > room;
+    if (font != this->font()) {
+        setFont(font);
+    }
+    if (elided != elided_) {
+        elided_ = elided;
+        update();
+    }
+    setToolTip(elided ? text() : QString());
+}
+
+void TextField::focusOutEvent(QFocusEvent* event) {
+    // QLineEdit drops its selection when a menu bar opened from the keyboard takes the
+    // focus; the Edit menu's Cut and Copy are for that selection.
+    const bool toMenu = event->reason() == Qt::MenuBarFocusReason && hasSelectedText();
+    const int start = selectionStart();
+    const int length = static_cast<int>(selectedText().size());
+    const bool cursorAtStart = cursorPosition() == start;
+    QLineEdit::focusOutEvent(event);
+    if (toMenu) {
+        cursorAtStart ? setSelection(start + length, -length) : setSelection(start, length);
+    }
+}
+
+void TextField::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    fit();
+}
+
+void TextField::paintEvent(QPaintEvent* event) {
+    if (!elided_) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    // The frame as QLineEdit draws it, then the beginning of the text: the first digits are
+    // the ones that tell the number.
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    room = room.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+}
+
 bool TextField::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride &&
         (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)) {
@@ -207,7 +294,74 @@ bool TextField::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
-PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+namespace {
+
+// A push button as assistive technologies see it: its Press runs the command the pointer's
+// press runs. Qt's own interface would click the button, which the program leaves unhandled
+// so that keyboard activation starts nothing.
+class AccessiblePushButton : public QAccessibleWidget {
+  public:
+    explicit AccessiblePushButton(PushButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty()) {
+            text = button()->text().remove(QLatin1Char('&'));
+        }
+        return text;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            button()->pressForAssistiveTechnology();
+        }
+    }
+
+  private:
+    PushButton* button() const { return static_cast<PushButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleControl(const QString&, QObject* object) {
+    if (auto* button = dynamic_cast<PushButton*>(object)) {
+        return new AccessiblePushButton(button);
+    }
+    // A canvas shows a picture and a line separates; a plain widget would be read as an
+    // empty filler.
+    if (auto* canvas = dynamic_cast<Canvas*>(object)) {
+        return new QAccessibleWidget(canvas, QAccessible::Graphic);
+    }
+    if (auto* line = dynamic_cast<Line*>(object)) {
+        return new QAccessibleWidget(line, QAccessible::Separator);
+    }
+    return nullptr;
+}
+
+void installAccessibility() {
+    static const bool installed = (QAccessible::installFactory(accessibleControl), true);
+    Q_UNUSED(installed);
+}
+
+}  // namespace
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
+    installAccessibility();
+}
+
+void PushButton::pressForAssistiveTechnology() {
+    if (isEnabled() && MouseDown) {
+        const QPoint centre = rect().center();
+        MouseDown(centre.x(), centre.y());
+    }
+}
 
 void PushButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled() && MouseDown) {
@@ -226,39 +380,41 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
 }
 
-namespace {
-
-// While Qt handles an arrow key, the button it selects; its Action waits until Qt has also
-// moved the focus to it, so that a focus move made by the handler stands.
-QPointer<RadioButton>* arrowSelection = nullptr;
-
-}  // namespace
-
 RadioButton::RadioButton(QWidget* parent) : QRadioButton(parent) {
     if (auto* group = dynamic_cast<GroupBox*>(parent)) {
         group->radioSet().addButton(this);
     }
-    connect(this, &QAbstractButton::pressed, this, [this] { selectedBeforeClick_ = isChecked(); });
-    connect(this, &QAbstractButton::clicked, this, [this](bool checked) {
-        if (checked && !selectedBeforeClick_) {
+    // Every route by which a user selects (a click, an arrow key, Space, an assistive
+    // technology's Toggle or Press) ends in the button becoming checked; only the program's
+    // own changes are set apart.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked && !settingValue_) {
             selectedByUser();
         }
     });
 }
 
 void RadioButton::selectedByUser() {
-    if (arrowSelection) {
-        *arrowSelection = this;
-    } else if (Action) {
+    // While a sibling handles an arrow key, the selection's Action waits until Qt has also
+    // moved the focus to this button, so that a focus move made by the Action stands.
+    for (RadioButton* sibling :
+         parentWidget()->findChildren<RadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->handlingKey_) {
+            sibling->keySelection_ = this;
+            return;
+        }
+    }
+    if (Action) {
         Action();
     }
 }
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {
-    QPointer<RadioButton> chosen;
-    arrowSelection = &chosen;
+    handlingKey_ = true;
+    keySelection_ = nullptr;
     QRadioButton::keyPressEvent(event);
-    arrowSelection = nullptr;
+    handlingKey_ = false;
+    const QPointer<RadioButton> chosen = std::exchange(keySelection_, nullptr);
     if (chosen && chosen->Action) {
         chosen->Action();
     }
@@ -268,6 +424,7 @@ void RadioButton::setValue(bool selected) {
     if (selected == isChecked()) {
         return;
     }
+    settingValue_ = true;
     QButtonGroup* set = group();
     if (set) {
         const bool exclusive = set->exclusive();
@@ -280,6 +437,7 @@ void RadioButton::setValue(bool selected) {
         setChecked(selected);
         setAutoExclusive(exclusive);
     }
+    settingValue_ = false;
     // Qt takes the unselected buttons of a set out of the Tab chain while one is selected;
     // with none selected any more, Tab must reach them all again.
     if (set && !set->checkedButton()) {
@@ -294,6 +452,7 @@ GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {
 }
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -321,6 +480,7 @@ void Canvas::leaveEvent(QEvent* event) {
 }
 
 Line::Line(QWidget* parent) : QWidget(parent) {
+    installAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -364,19 +524,10 @@ Timer::Timer(QObject* parent) : QTimer(parent) {
     });
 }
 
-namespace {
-
-int timerSpeedUp = 1;
-
-}  // namespace
-
-void setTimerSpeedUp(int factor) {
-    timerSpeedUp = std::max(1, factor);
-}
-
 void Timer::setPeriod(int milliseconds) {
     period_ = milliseconds;
-    setInterval(std::max(1, milliseconds / timerSpeedUp));
+    const Application* app = Application::instance();
+    setInterval(std::max(1, milliseconds / (app ? app->timerSpeedUp() : 1)));
 }
 
 void Timer::setRunMode(RunMode mode) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -65,10 +66,32 @@ class TextField : public QLineEdit {
     void setFocusRing(bool on);
     bool focusRing() const { return focusRing_; }
 
+    // The font the field asks for; a field that shrinks to fit may draw with a smaller one.
+    void setTextFont(const QFont& font);
+    QFont textFont() const { return textFont_; }
+
+    // A field the program fills shows its whole text, since a text scrolled to its end reads
+    // as another number: one wider than the field is drawn smaller, down to kSmallestFit
+    // pixels, and beyond that as its beginning and an ellipsis, with the whole text in the
+    // tool tip. The text itself stays whole for copying and for assistive technology.
+    void setShrinkToFit(bool on);
+    bool elided() const { return elided_; }
+    static constexpr int kSmallestFit = 8;
+
   protected:
     bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    void fit();
+    // The width the text has where QLineEdit draws it: inside its contents, its margins and
+    // room for the cursor.
+    int textRoom() const;
+    QFont textFont_;
+    bool shrinkToFit_ = false;
+    bool elided_ = false;
     class UserEdit;
     class TypingRule;
     int maximumCharacters_ = 0;
@@ -84,8 +107,12 @@ class PushButton : public QPushButton {
   public:
     explicit PushButton(QWidget* parent);
     // Runs when the mouse button goes down on the enabled button; false lets the button's
-    // own press handling go on.
+    // own press handling go on. An assistive technology's Press stands in for the pointer and
+    // runs it too, at the button's centre; keyboard activation does not.
     std::function<bool(int x, int y)> MouseDown;
+
+    // What an assistive technology's Press does: the press's command, once, if enabled.
+    void pressForAssistiveTechnology();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -95,8 +122,8 @@ class PushButton : public QPushButton {
 class RadioButton : public QRadioButton {
   public:
     explicit RadioButton(QWidget* parent);
-    // Runs when the user selects the button, by mouse or keyboard; a click on the selected
-    // button and a deselection by the program raise nothing.
+    // Runs when the user selects the button, by mouse, keyboard or assistive technology; a
+    // click on the selected button and any change made by the program raise nothing.
     std::function<void()> Action;
 
     bool value() const { return isChecked(); }
@@ -108,7 +135,9 @@ class RadioButton : public QRadioButton {
 
   private:
     void selectedByUser();
-    bool selectedBeforeClick_ = false;
+    bool settingValue_ = false;
+    bool handlingKey_ = false;            // Qt is handling a key pressed on this button
+    QPointer<RadioButton> keySelection_;  // the button that key selected
 };
 
 class GroupBox : public QGroupBox {
@@ -183,9 +212,5 @@ class Timer : public QTimer {
   private:
     int period_ = 0;
 };
-
-// Runs the periods of timers armed from now on this many times faster, so that tests need
-// not wait the program's seconds. The program itself never calls it.
-void setTimerSpeedUp(int factor);
 
 }  // namespace nestry::toolkit

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTextEdit>
+#include <memory>
 #include <optional>
 
 #include "Application.h"
@@ -75,8 +77,8 @@ std::optional<QKeySequence::StandardKey> standardKey(EditCommand command) {
     return std::nullopt;
 }
 
-bool canRun(EditCommand command) {
-    const auto state = editorState(QApplication::focusWidget());
+bool canRun(EditCommand command, const QWidget* target) {
+    const auto state = editorState(target);
     return state && allows(*state, command);
 }
 
@@ -108,48 +110,54 @@ void run(Editor& editor, EditCommand command) {
     }
 }
 
-// The editing command on the focused text control, where that control allows it.
-bool runEditCommand(EditCommand command) {
-    if (!canRun(command)) {
+// The editing command on the text control, where that control allows it.
+bool runEditCommand(EditCommand command, QWidget* target) {
+    if (!canRun(command, target)) {
         return false;
     }
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* field = dynamic_cast<TextField*>(focus)) {
+    if (auto* field = dynamic_cast<TextField*>(target)) {
         field->editAsUser([field, command] { run(*field, command); });
-    } else if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+    } else if (auto* field = qobject_cast<QLineEdit*>(target)) {
         run(*field, command);
-    } else if (auto* area = qobject_cast<QTextEdit*>(focus)) {
+    } else if (auto* area = qobject_cast<QTextEdit*>(target)) {
         run(*area, command);
     }
     return true;
 }
 
-// Keeps the editing items enabled exactly while their command can act, following the focused
-// control and its text and selection, as a text editor's Edit menu follows its document.
-// Disabled items also leave their shortcut keys to the focused control.
-class EditItems : public QObject {
+bool isMenu(const QWidget* widget) {
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget);
+}
+
+}  // namespace
+
+// Follows the control the bar's editing commands act on, and its text and selection, and keeps
+// the editing items enabled exactly while their command can act, as a text editor's Edit menu
+// follows its document. Disabled items also leave their shortcut keys to the control.
+class MenuBar::EditTracking : public QObject {
   public:
-    static EditItems& instance() {
-        static QPointer<EditItems> items;
-        if (!items) {
-            items = new EditItems(qApp);
-        }
-        return *items;
+    explicit EditTracking(MenuBar& bar)
+        : QObject(&bar), bar_(bar), target_(QApplication::focusWidget()) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            // A menu opened from the keyboard takes the focus, and the window may lose it
+            // meanwhile; the commands still serve the control the user worked in.
+            if (now && !isMenu(now)) {
+                target_ = now;
+                follow(now);
+            }
+            refresh();
+        });
+        follow(target_);
     }
 
-    void add(MenuItem* item) {
-        items_.push_back(item);
-        item->updateEnabled();
+    // The focused control, or while a menu bar holds the focus (opened from the keyboard,
+    // Alt+E) or nothing does, the one that had it before.
+    QWidget* target() const {
+        QWidget* focus = QApplication::focusWidget();
+        return !focus || isMenu(focus) ? target_.data() : focus;
     }
 
   private:
-    explicit EditItems(QObject* parent) : QObject(parent) {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            follow(now);
-            refresh();
-        });
-    }
-
     void follow(QWidget* focus) {
         for (const QMetaObject::Connection& connection : followed_) {
             disconnect(connection);
@@ -166,17 +174,17 @@ class EditItems : public QObject {
     }
 
     void refresh() {
-        std::erase_if(items_, [](const QPointer<MenuItem>& item) { return item.isNull(); });
-        for (const QPointer<MenuItem>& item : items_) {
-            item->updateEnabled();
+        for (MenuItem* item : bar_.allItems()) {
+            if (item->editCommand() != EditCommand::None) {
+                item->updateEnabled();
+            }
         }
     }
 
-    std::vector<QPointer<MenuItem>> items_;
+    MenuBar& bar_;
     std::vector<QMetaObject::Connection> followed_;
+    QPointer<QWidget> target_;
 };
-
-}  // namespace
 
 MenuItem::MenuItem(QObject* parent) : QAction(parent) {
     connect(this, &QAction::triggered, this, [this] { choose(); });
@@ -221,26 +229,30 @@ void MenuItem::setAutoEnable(bool on) {
 }
 
 void MenuItem::setEditCommand(EditCommand command) {
-    const bool tracked = editCommand_ != EditCommand::None;
     editCommand_ = command;
-    if (!tracked && command != EditCommand::None) {
-        EditItems::instance().add(this);
-    }
     updateShortcuts();
     updateEnabled();
+}
+
+QWidget* MenuItem::editingTarget() const {
+    for (QObject* above = parent(); above; above = above->parent()) {
+        if (auto* bar = dynamic_cast<MenuBar*>(above)) {
+            return bar->editingTarget();
+        }
+    }
+    return QApplication::focusWidget();
 }
 
 void MenuItem::append(MenuItem* child) {
     child->setParent(this);
     items_.push_back(child);
-    auto* popup = menu<QMenu*>();
-    if (!popup) {
-        popup = new QMenu();
-        popup->setTitle(text());
-        setMenu(popup);
-        connect(this, &QObject::destroyed, popup, &QObject::deleteLater);
+    if (!popup_) {
+        // A popup menu is a window of its own, without a parent widget; the item owns it.
+        popup_ = std::make_unique<QMenu>();
+        popup_->setTitle(text());
+        setMenu(popup_.get());
     }
-    popup->addAction(child);
+    popup_->addAction(child);
     updateEnabled();
 }
 
@@ -260,7 +272,7 @@ void MenuItem::bind(std::function<bool()> handler) {
 }
 
 bool MenuItem::defaultAction() {
-    return editCommand_ != EditCommand::None && runEditCommand(editCommand_);
+    return editCommand_ != EditCommand::None && runEditCommand(editCommand_, editingTarget());
 }
 
 bool MenuItem::hasDefaultAction() const {
@@ -277,7 +289,7 @@ void MenuItem::choose() {
 void MenuItem::updateEnabled() {
     if (autoEnable_) {
         setEnabled(isBound() || hasDefaultAction() || !items_.empty() ||
-                   (editCommand_ != EditCommand::None && canRun(editCommand_)));
+                   (editCommand_ != EditCommand::None && canRun(editCommand_, editingTarget())));
     }
 }
 
@@ -294,7 +306,13 @@ PrefsMenuItem::PrefsMenuItem(QObject* parent) : MenuItem(parent) {
     setMenuRole(QAction::PreferencesRole);
 }
 
-MenuBar::MenuBar(QWidget* parent) : QMenuBar(parent) {}
+MenuBar::MenuBar(QWidget* parent) : QMenuBar(parent), editTracking_(new EditTracking(*this)) {}
+
+MenuBar::~MenuBar() = default;
+
+QWidget* MenuBar::editingTarget() const {
+    return editTracking_->target();
+}
 
 void MenuBar::append(MenuItem* menu) {
     menu->setParent(this);
@@ -324,12 +342,17 @@ std::vector<MenuItem*> MenuBar::allItems() const {
     return all;
 }
 
-bool MenuBar::bind(const QString& name, std::function<bool()> handler) {
-    MenuItem* item = find(name);
-    if (item) {
-        item->bind(std::move(handler));
+MenuItem& MenuBar::item(const QString& name) const {
+    MenuItem* found = find(name);
+    if (!found) {
+        // A name the program typed that no item bears: a mistake no user could mend.
+        qFatal("The menu bar has no item named %s", qPrintable(name));
     }
-    return item != nullptr;
+    return *found;
+}
+
+void MenuBar::bind(const QString& name, std::function<bool()> handler) {
+    item(name).bind(std::move(handler));
 }
 
 }  // namespace nestry::toolkit

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nestry::toolkit {
@@ -37,7 +39,7 @@ class MenuItem : public QAction {
     void setEditCommand(EditCommand command);
     EditCommand editCommand() const { return editCommand_; }
 
-    void append(MenuItem* child);  // takes ownership
+    void append(MenuItem* child);  // takes ownership (a QObject child)
     const std::vector<MenuItem*>& items() const { return items_; }
     MenuItem* find(const QString& name);
 
@@ -55,7 +57,10 @@ class MenuItem : public QAction {
   private:
     void choose();
     void updateShortcuts();
+    // The text control the item's editing command acts on, as its menu bar follows it.
+    QWidget* editingTarget() const;
 
+    std::unique_ptr<QMenu> popup_;  // the menu of the items under this one
     std::vector<MenuItem*> items_;
     std::function<bool()> handler_;
     QString itemText_;
@@ -81,21 +86,30 @@ class PrefsMenuItem : public MenuItem {
 class MenuBar : public QMenuBar {
   public:
     explicit MenuBar(QWidget* parent = nullptr);
+    ~MenuBar() override;
 
     void append(MenuItem* menu);  // takes ownership
     const std::vector<MenuItem*>& menus() const { return menus_; }
 
-    // Searches every level for the item of that name.
+    // Searches every level for the item of that name; nullptr when none bears it.
     MenuItem* find(const QString& name) const;
+    // The item of that name, which the program knows is there: a name no item bears stops
+    // the program with a message.
+    MenuItem& item(const QString& name) const;
 
     // Every item under the menus, at all levels.
     std::vector<MenuItem*> allItems() const;
 
-    // Binds a window's handler to the item of that name; true when the item exists.
-    bool bind(const QString& name, std::function<bool()> handler);
+    // Binds a window's handler to the item of that name, which must exist.
+    void bind(const QString& name, std::function<bool()> handler);
+
+    // The text control the bar's editing commands act on.
+    QWidget* editingTarget() const;
 
   private:
+    class EditTracking;
     std::vector<MenuItem*> menus_;
+    EditTracking* editTracking_;  // a QObject child
 };
 
 }  // namespace nestry::toolkit

@@ -6,16 +6,32 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "Keys.h"
 #include "Menu.h"
 
 namespace nestry::toolkit {
 
-Window::Window() : content_(new QWidget(this)) {
+bool compositorSizesMaximisedWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+Window::Window() : room_(new QWidget(this)), content_(new QWidget(room_)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setCentralWidget(content_);
+    setCentralWidget(room_);
+    room_->installEventFilter(this);
     content_->installEventFilter(this);
+}
+
+void Window::placeContent() {
+    QRect area(
+        QPoint(0, 0),
+        room_->size().boundedTo(content_->maximumSize()).expandedTo(content_->minimumSize()));
+    area.moveCenter(room_->rect().center());
+    // A content larger than the room starts at its corner rather than off it.
+    area.moveTopLeft(QPoint(std::max(0, area.left()), std::max(0, area.top())));
+    content_->setGeometry(area);
 }
 
 void Window::lockToEdges(QWidget& control) {
@@ -27,6 +43,9 @@ void Window::lockToEdges(QWidget& control) {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == room_ && event->type() == QEvent::Resize) {
+        placeContent();
+    }
     if (watched == content_ && event->type() == QEvent::Resize) {
         for (const Locked& lock : locked_) {
             if (lock.control) {
@@ -53,24 +72,36 @@ void Window::apply(const WindowSettings& settings) {
         flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
 
-    if (settings.resizable) {
-        content_->setMinimumSize(settings.minimumSize);
-        content_->setMaximumSize(settings.maximumSize);
-        // The window manager reads the limits from the window itself, where the menu bar
-        // lies above the content.
-        const QSize menu(0, menuWidget() ? menuWidget()->sizeHint().height() : 0);
-        setMinimumSize(settings.minimumSize + menu);
-        setMaximumSize(settings.maximumSize + menu);
-        resize(settings.size + menu);
-    } else {
-        // The window follows the fixed content and its menu bar; the user cannot resize it.
-        content_->setFixedSize(settings.size);
-        layout()->setSizeConstraint(QLayout::SetFixedSize);
-    }
+    // The window manager reads the limits from the window itself, where the menu bar lies
+    // above the content. A fixed size is a minimum equal to the maximum.
+    const QSize minimum = settings.resizable ? settings.minimumSize : settings.size;
+    const QSize maximum = settings.resizable ? settings.maximumSize : settings.size;
+    content_->setMinimumSize(minimum);
+    content_->setMaximumSize(maximum);
+    const QSize menu(0, menuWidget() ? menuWidget()->sizeHint().height() : 0);
+    setMinimumSize(minimum + menu);
+    setMaximumSize(compositorSizesMaximisedWindows() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
+                                                     : maximum + menu);
+    resize(settings.size + menu);
+    content_->resize(settings.size);
 
     if (settings.background) {
+        // Room the compositor gives beyond the content shows the same background.
+        QPalette roomPalette = room_->palette();
+        roomPalette.setColor(QPalette::Window, *settings.background);
+        room_->setPalette(roomPalette);
+        room_->setAutoFillBackground(true);
+        // A fixed background needs fixed foregrounds: with the desktop's own, a dark theme
+        // would draw light captions on the light background. Labels, group captions, radio
+        // labels and the radio indicators are drawn as on a light theme; push buttons, which
+        // draw their own face, and the menus keep the desktop's look.
         QPalette palette = content_->palette();
         palette.setColor(QPalette::Window, *settings.background);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6d, 0x6d, 0x6d));
+        palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6d, 0x6d, 0x6d));
         content_->setPalette(palette);
         content_->setAutoFillBackground(true);
     }

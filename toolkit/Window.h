@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace nestry::toolkit {
@@ -33,8 +34,10 @@ struct WindowSettings {
 };
 
 // A top-level window. Controls live on content(), whose top-left corner is the origin of the
-// window coordinates the program places them with. The event members are the program's
-// handlers; an empty one leaves the event to Qt.
+// window coordinates the program places them with. The content keeps the size limits the
+// settings give; should the window get more room than that (a compositor that maximises it),
+// the content stays within its limits, centred on the window's background. The event
+// members are the program's handlers; an empty one leaves the event to Qt.
 //
 // A program window builds itself in two steps, named as in the form designer the windows were
 // drawn in: Layout(), the window's own properties (its menu bar first, then its settings
@@ -78,19 +81,28 @@ class Window : public QMainWindow {
         QPointer<QWidget> control;
         QMargins margins;  // distances to the content's edges
     };
+    void placeContent();
+
     std::vector<Locked> locked_;
+    QWidget* room_;  // the whole area below the menu bar
     QWidget* content_;
     WindowSettings settings_;
     bool closed_ = false;
 };
 
+// A Wayland compositor sets the size of a maximised window itself, by its own key or the
+// title bar's button, and the client must take exactly that size. Qt 6.4 holds it to the
+// window's maximum, and a compositor such as weston then ends the connection. There a window
+// leaves its maximum open (and so can be resized); its content keeps its limits, centred.
+bool compositorSizesMaximisedWindows();
+
 // The one instance of a window class: the live one, shown or hidden, or a new one, built and
 // shown at once when its settings say it is visible.
-template <class W>
-W& windowInstance() {
+template <class W, class... Args>
+W& windowInstance(Args&&... args) {
     static QPointer<W> instance;
     if (!instance || instance->isClosed()) {
-        instance = new W();
+        instance = new W(std::forward<Args>(args)...);
         if (instance->settings().visible) {
             instance->Show();
         }

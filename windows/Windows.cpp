@@ -2,27 +2,26 @@
 
 #include "AboutWnd.h"
 #include "ControlWnd.h"
-#include "WindowSwitch.h"
+#include "WindowRoutes.h"
 #include "helpWnd.h"
 
 namespace nestry::windows {
 
 namespace {
 
-class Accessors final : public WindowSwitch {
-  public:
-    toolkit::Window& AboutWnd() override { return windows::AboutWnd(); }
-    toolkit::Window& ControlWnd() override { return windows::ControlWnd(); }
-    toolkit::Window& helpWnd() override { return windows::helpWnd(); }
-};
+// The one place that knows every window wires each new window to the others.
+WindowRoutes routes() {
+    return {
+        .hideSplash = [] { windows::AboutWnd().Hide(); },
+        .showSplash = [] { windows::AboutWnd().Show(); },
+        .showCalculator = [] { windows::ControlWnd().Show(); },
+        .showInfo = [] { windows::helpWnd().Show(); },
+    };
+}
 
-// Every window is first built through one of the accessors below, so the windows find the
-// others installed before they can ask.
 template <class W>
 W& instance() {
-    static Accessors accessors;
-    installWindowSwitch(accessors);
-    return toolkit::windowInstance<W>();
+    return toolkit::windowInstance<W>(routes());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // The accessors of the program's windows, above every window: each returns the one live
-// instance of its class, building and showing it when there is none. The windows reach one
-// another through these by way of WindowSwitch.
+// instance of its class, building and showing it when there is none, wired to the others
+// through the routes each window is built with.
 namespace nestry {
 
 class AboutWnd;

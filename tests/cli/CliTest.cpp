@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DiffRequest.h"
 #include "RunCli.h"
 #include "Version.h"
 
@@ -86,7 +87,7 @@ TEST(Cli, JsonCarriesEveryResult) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
               "{\"accepted\": false, \"message\": \"Nested chi-square must be larger than ML "
-              "chi-square.\\n\", \"focus\": \"BCHI\"}\n");
+              "chi-square.\", \"focus\": \"BCHI\"}\n");
 
     const Outcome unfocused = run({"--json", "--test", "sb"});
     EXPECT_EQ(unfocused.out,
@@ -119,6 +120,18 @@ TEST(Cli, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--csv FILE"), std::string::npos);
+    // Every value has a line: its option, its column and what it is.
+    for (const nestry::DiffFieldInfo& field : nestry::kDiffFields) {
+        const std::string option = "\n  " + std::string(field.option) + " " +
+                                   (field.kind == nestry::NumberKind::Whole ? "N" : "X") + " ";
+        const std::size_t at = help.out.find(option);
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string line = help.out.substr(at + 1, help.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(" " + std::string(field.name) + " "), std::string::npos) << line;
+        EXPECT_TRUE(line.ends_with(" " + std::string(field.caption))) << line;
+    }
+    // What a broken pipe does.
+    EXPECT_NE(help.out.find("SIGPIPE"), std::string::npos);
 }
 
 TEST(Cli, BatchWritesOneRowPerRequest) {
@@ -140,10 +153,10 @@ TEST(Cli, BatchWritesOneRowPerRequest) {
               "SB,eqs,100,50,130,55,80,100,,,30.000,5,.0052,1.25000,1.30000,16.667,false,\n"
               "sb,LISREL,100,50,130,55,80,100,105,138,30.000,5,.0122,1.31250,1.38000,14.599,"
               "false,\n"
-              "ml,,100,50,90,55,,,,,,,,,,,false,\"Nested chi-square must be larger than ML "
-              "chi-square.\n\"\n"
+              "ml,,100,50,90,55,,,,,,,,,,,false,line 6: Nested chi-square must be larger than ML "
+              "chi-square.\n"
               "sb,eqs,100,50,101,51,50,101,,,1.000,1,NaN,2.00000,1.00000,-.020,true,\n"
-              "t,,1,2,3,4,,,,,,,,,,,false,unknown test 't' (use ml or sb)\n");
+              "t,,1,2,3,4,,,,,,,,,,,false,line 8: unknown test 't' (use ml or sb)\n");
 }
 
 TEST(Cli, BatchMapsColumnsByName) {

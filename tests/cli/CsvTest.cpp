@@ -56,6 +56,10 @@ TEST(Csv, MalformedRecordsAreReportedWithTheirLine) {
         std::vector<Read> reads;
     };
     const std::string twentyOne(21, 'x');
+    std::string fifteenLines;
+    for (int i = 0; i < 15; ++i) {
+        fifteenLines += "x\n";
+    }
     const Case cases[] = {
         {"unterminated quote: the next line is read again",
          "a,b\n1,\"2\n3,4\n",
@@ -73,10 +77,19 @@ TEST(Csv, MalformedRecordsAreReportedWithTheirLine) {
          {{{}, 1, "line 1: a quote inside an unquoted field"}, {{"e"}, 2, ""}}},
         {"a line beyond the bound is dropped",
          "a\n" + twentyOne + "\nb\n",
-         {{{"a"}, 1, ""}, {{}, 2, "line 2 is longer than 20 bytes"}, {{"b"}, 3, ""}}},
+         {{{"a"}, 1, ""}, {{}, 2, "line 2: the row is longer than 20 bytes"}, {{"b"}, 3, ""}}},
         {"a quoted field beyond the bound on one line",
          "\"" + twentyOne + "\"\nb\n",
-         {{{}, 1, "line 1 is longer than 20 bytes"}, {{"b"}, 2, ""}}},
+         {{{}, 1, "line 1: the row is longer than 20 bytes"}, {{"b"}, 2, ""}}},
+        {"a quoted field across lines beyond the bound is one record, and so are its lines",
+         "a\n\"" + fifteenLines + "\",b\nc\n",
+         {{{"a"}, 1, ""}, {{}, 2, "line 2: the row is longer than 20 bytes"}, {{"c"}, 18, ""}}},
+        {"a field beyond the bound is followed through the quoted fields after it",
+         twentyOne + ",\"" + fifteenLines + "\"\nc\n",
+         {{{}, 1, "line 1: the row is longer than 20 bytes"}, {{"c"}, 17, ""}}},
+        {"a quote beyond the bound that never closes takes the rest",
+         "a\n\"" + fifteenLines + "b,c\n",
+         {{{"a"}, 1, ""}, {{}, 2, "line 2: the row is longer than 20 bytes"}}},
         {"line ends inside a quoted field count",
          "\"a\r\nb\rc\nd\",e\rf\r\ng\n",
          {{{"a\r\nb\rc\nd", "e"}, 1, ""}, {{"f"}, 5, ""}, {{"g"}, 6, ""}}},

@@ -16,18 +16,9 @@
 
 namespace {
 
+using nestry::cli::test::lines;
 using nestry::cli::test::Outcome;
 using nestry::cli::test::run;
-
-// Output lines, the header included.
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
 
 const std::string kHeader = "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n";
 const std::string kMl = "ml,,100,50,110,52,,,,\n";
@@ -74,14 +65,14 @@ TEST(HostileInput, BatchesAndOptions) {
          1,
          {kHeader.substr(0, kHeader.size() - 1) +
               ",RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message",
-          kMlResult, ",,,,,,,,,,,,,,,,false,line 3 is longer than 65536 bytes", kMlResult},
+          kMlResult, ",,,,,,,,,,,,,,,,false,line 3: the row is longer than 65536 bytes", kMlResult},
          {}},
         {"a header line beyond the bound is a usage error that names the line",
          {"--csv", "-"},
          std::string(200000, 'a'),
          2,
          {},
-         {"nestry-cli: line 1 is longer than 65536 bytes\n"}},
+         {"nestry-cli: line 1: the row is longer than 65536 bytes\n"}},
         {"a long unknown column is cut in the message",
          {"--csv", "-"},
          "test," + longName + "\n" + kMl,
@@ -141,15 +132,15 @@ TEST(HostileInput, BatchesAndOptions) {
          {"--test=ml", "--baseline-chisq=--1", "--baseline-df", "50", "--nested-chisq", "110",
           "--nested-df", "52"},
          "",
-         0,
+         1,
          {},
-         {}},
-        {"a negative number is a value, not an option",
-         {"--test", "ml", "--baseline-chisq", "-10", "--baseline-df", "50", "--nested-chisq", "110",
+         {"--baseline-chisq '--1' is not a number\n"}},
+        {"a number with a minus is a value, not an option",
+         {"--test", "ml", "--baseline-chisq", "-0", "--baseline-df", "50", "--nested-chisq", "110",
           "--nested-df", "52"},
          "",
          0,
-         {"ML Diff      120.000", "df Diff      2", "Probability  .0001"},
+         {"ML Diff      110.000", "df Diff      2", "Probability  .0001"},
          {}},
     };
     for (const Row& row : rows) {
@@ -178,7 +169,7 @@ TEST(HostileInput, AcceptedRowsOfRealFiles) {
               "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,RCHIText,RDFText,RPText,"
               "BSText,NSText,RSBCHIText,Warn,message\n" +
                   kMlResult +
-                  "\nsb,,1,2,3,4,,,,,,,,,,,false,Select the SEM program used to "
+                  "\nsb,,1,2,3,4,,,,,,,,,,,false,line 3: Select the SEM program used to "
                   "compute chi-square values.\n");
 
     const Outcome blanks = run({"--csv", "-"}, kHeader + " ml,,100,50,110,52,,,,\n" +
@@ -232,7 +223,7 @@ TEST(HostileInput, EndlessInputWithoutLineBreaks) {
     const Outcome r = run({"--csv", "-"}, in);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
-              "nestry-cli: line 1 is longer than 65536 bytes\n");
+              "nestry-cli: line 1: the row is longer than 65536 bytes\n");
     EXPECT_EQ(r.out, "");
 }
 

@@ -81,11 +81,11 @@ TEST_F(Process, HostileSurroundings) {
          3, "nestry-cli: cannot write the results: Broken pipe"},
         {"endless input without a line break",
          "\"$CLI\" --csv /dev/zero >/dev/null 2>\"$DIR/err\"; echo $? >\"$DIR/status\"", 2,
-         "nestry-cli: line 1 is longer than 65536 bytes"},
+         "nestry-cli: line 1: the row is longer than 65536 bytes"},
         {"a 100 MB header line on standard input",
          "head -c 100000000 /dev/zero | tr '\\0' a | { \"$CLI\" --csv - >/dev/null "
          "2>\"$DIR/err\"; echo $? >\"$DIR/status\"; }",
-         2, "nestry-cli: line 1 is longer than 65536 bytes"},
+         2, "nestry-cli: line 1: the row is longer than 65536 bytes"},
         {"a directory as the CSV file",
          "\"$CLI\" --csv \"$DIR\" >/dev/null 2>\"$DIR/err\"; echo $? >\"$DIR/status\"", 2,
          "nestry-cli: '"},

@@ -28,4 +28,14 @@ inline Outcome run(const std::vector<std::string>& args, const std::string& inpu
     return run(args, in);
 }
 
+// The lines of an output, without their ends.
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
 }  // namespace nestry::cli::test

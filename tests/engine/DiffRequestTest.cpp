@@ -45,6 +45,7 @@ struct RefusalCase {
     DiffInputs inputs;
     std::string message;
     std::optional<DiffField> focus;
+    bool wellFormed = true;  // every text read is a number of its kind, so the strict check agrees
 };
 
 DiffInputs with(DiffInputs in, DiffField field, std::string text) {
@@ -87,7 +88,7 @@ TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
          DiffField::BDF},
         {"8 df truncated to equal", with(ml, DiffField::NDF, "50.9"),
          "Nested degrees of freedom must be greater than ML degrees of freedom" + nl,
-         DiffField::BDF},
+         DiffField::BDF, false},
         {"9 EQS baseline SB", with(eqs, DiffField::BSBCHI, ""),
          "Please enter the SB chi-square value of the baseline model" + nl, DiffField::BSBCHI},
         {"10 Mplus nested SB",
@@ -112,7 +113,81 @@ TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
         EXPECT_FALSE(check.accepted) << c.name;
         EXPECT_EQ(check.message, c.message) << c.name;
         EXPECT_EQ(check.focus, c.focus) << c.name;
+
+        // The strict check refuses by the same rule, with the message on one line.
+        if (!c.wellFormed) {
+            continue;
+        }
+        const auto strict = nestry::checkInputsStrictly(c.inputs);
+        std::string line = c.message;
+        if (line.ends_with(nl)) {
+            line.resize(line.size() - nl.size());
+        }
+        EXPECT_FALSE(strict.check.accepted) << c.name;
+        EXPECT_EQ(strict.check.message, line) << c.name;
+        EXPECT_EQ(strict.check.focus, c.focus) << c.name;
+        EXPECT_EQ(strict.fault, nestry::NumberFault::None) << c.name;
     }
+}
+
+// A text of the wrong form is refused where the check reads it: after the emptiness rules of
+// its stage and before the rules that use the numbers; the window reads it as some number.
+TEST(CheckInputsStrictly, RefusesATextOfTheWrongFormWhereItIsRead) {
+    using nestry::NumberFault;
+    const auto ml = complete(TestType::ML, SemProgram::None);
+    const auto eqs = complete(TestType::SB, SemProgram::EQS);
+    const auto lisrel = complete(TestType::SB, SemProgram::LISREL);
+    const struct {
+        const char* name;
+        DiffInputs inputs;
+        std::optional<DiffField> focus;
+        NumberFault fault;
+        std::string message;  // of a rule, when no text is refused for its form
+    } cases[] = {
+        {"nested chi-square", with(ml, DiffField::NCHI, "abc"), DiffField::NCHI,
+         NumberFault::NotANumber, ""},
+        {"baseline df before nested chi-square",
+         with(with(ml, DiffField::NCHI, "abc"), DiffField::BDF, "2.5"), DiffField::BDF,
+         NumberFault::NotWhole, ""},
+        {"an empty text first", with(with(ml, DiffField::BCHI, "abc"), DiffField::NDF, ""),
+         DiffField::NDF, NumberFault::None,
+         "Please enter the degrees of freedom for the nested comparison model"},
+        {"before rule 7", with(ml, DiffField::BCHI, "1e400"), DiffField::BCHI,
+         NumberFault::OutOfRange, ""},
+        {"negative df", with(ml, DiffField::BDF, "-5"), DiffField::BDF, NumberFault::Negative, ""},
+        {"rule 7 before the SB texts",
+         with(with(eqs, DiffField::NCHI, "99"), DiffField::NSBCHI, "x"), DiffField::BCHI,
+         NumberFault::None, "Nested chi-square must be larger than ML chi-square."},
+        {"SB text after rule 8", with(eqs, DiffField::NSBCHI, "-1"), DiffField::NSBCHI,
+         NumberFault::Negative, ""},
+        {"SB emptiness before the form of another",
+         with(with(eqs, DiffField::BSBCHI, "1,5"), DiffField::NSBCHI, ""), DiffField::NSBCHI,
+         NumberFault::None, "Please enter the SB chi-square value of the nested comparison model"},
+        {"NTWLS of LISREL", with(lisrel, DiffField::NTWLSN, "inf"), DiffField::NTWLSN,
+         NumberFault::NotANumber, ""},
+        {"the NTWLS texts of EQS are not read", with(eqs, DiffField::NTWLSN, "inf"), std::nullopt,
+         NumberFault::None, ""},
+    };
+    for (const auto& c : cases) {
+        const auto strict = nestry::checkInputsStrictly(c.inputs);
+        EXPECT_EQ(strict.check.accepted, !c.focus) << c.name;
+        EXPECT_EQ(strict.check.focus, c.focus) << c.name;
+        EXPECT_EQ(strict.fault, c.fault) << c.name;
+        EXPECT_EQ(strict.check.message, c.message) << c.name;
+    }
+
+    // What the window reads as numbers is read strictly to the same ones where it can be.
+    const auto strict = nestry::checkInputsStrictly(lisrel);
+    const auto window = checkInputs(lisrel);
+    ASSERT_TRUE(strict.check.accepted);
+    EXPECT_EQ(strict.check.values.BCHI, window.values.BCHI);
+    EXPECT_EQ(strict.check.values.NDF, window.values.NDF);
+    EXPECT_EQ(strict.check.values.NTWLSN, window.values.NTWLSN);
+
+    // Degrees of freedom beyond a double's integers stay exact.
+    auto huge = ml;
+    huge.NDF = "9007199254740993";
+    EXPECT_EQ(nestry::checkInputsStrictly(huge).check.values.NDF, 9007199254740993);
 }
 
 TEST(CheckInputs, AcceptsAndReadsTheValuesEachTestUses) {
@@ -223,6 +298,120 @@ TEST(ReadText, DegreesOfFreedomTruncateAndSaturate) {
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(nestry::readDegreesOfFreedom(text), value) << '"' << text << '"';
     }
+}
+
+// The strict reading: a whole text of from_chars' decimal form, nothing around it or after it.
+TEST(ReadText, StrictDecimals) {
+    using nestry::NumberFault;
+    const std::pair<std::string, double> accepted[] = {
+        {"100000", 100000.0},
+        {"1e+05", 100000.0},
+        {"1E5", 100000.0},
+        {"2.5e-3", 0.0025},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"007", 7.0},
+        {"-0", 0.0},
+        {"1e-310", 1e-310},
+        {"0.30000000000000004441", 0.30000000000000004},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+    };
+    for (const auto& [text, expected] : accepted) {
+        double value = -1.0;
+        EXPECT_EQ(nestry::readStrictDecimal(text, value), NumberFault::None) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    const std::pair<std::string, NumberFault> refused[] = {
+        {"abc", NumberFault::NotANumber},
+        {"NaN", NumberFault::NotANumber},
+        {"inf", NumberFault::NotANumber},
+        {"Infinity", NumberFault::NotANumber},
+        {"0x10", NumberFault::NotANumber},
+        {"12abc", NumberFault::NotANumber},
+        {"1,234.5", NumberFault::NotANumber},
+        {"100.5.5", NumberFault::NotANumber},
+        {"1e", NumberFault::NotANumber},
+        {"+5", NumberFault::NotANumber},
+        {" 5", NumberFault::NotANumber},
+        {"5 ", NumberFault::NotANumber},
+        {".", NumberFault::NotANumber},
+        {"-", NumberFault::NotANumber},
+        {"", NumberFault::NotANumber},
+        {std::string("1\0"
+                     "2",
+                     3),
+         NumberFault::NotANumber},
+        {"\xC3\xA9", NumberFault::NotANumber},
+        {"1e400", NumberFault::OutOfRange},
+        {"1e-400", NumberFault::OutOfRange},
+        {"-1e400", NumberFault::OutOfRange},
+        {"-5", NumberFault::Negative},
+        {"-1e-300", NumberFault::Negative},
+    };
+    for (const auto& [text, fault] : refused) {
+        double value = -1.0;
+        EXPECT_EQ(nestry::readStrictDecimal(text, value), fault) << text;
+        EXPECT_EQ(value, -1.0) << text;  // untouched
+    }
+}
+
+TEST(ReadText, StrictWholeNumbersAreExact) {
+    using nestry::NumberFault;
+    const std::pair<std::string, std::int64_t> accepted[] = {
+        {"55", 55},
+        {"4e5", 400000},
+        {"1e+05", 100000},
+        {"2.0", 2},
+        {"2.50e1", 25},
+        {"0.5e1", 5},
+        {"0e999999999999999999999", 0},
+        {"-0", 0},
+        {"9007199254740993", 9007199254740993},
+        {"9223372036854775807", kMaxDf},
+        {"9.223372036854775807e18", kMaxDf},
+        {"922337203685477580700e-2", kMaxDf},
+        {"000000000000000000000000055", 55},
+    };
+    for (const auto& [text, expected] : accepted) {
+        std::int64_t value = -1;
+        EXPECT_EQ(nestry::readStrictWhole(text, value), NumberFault::None) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+    const std::pair<std::string, NumberFault> refused[] = {
+        {"2.9", NumberFault::NotWhole},
+        {"5e-1", NumberFault::NotWhole},
+        {"9007199254740993.5", NumberFault::NotWhole},
+        {"1e-99999999999999999999", NumberFault::OutOfRange},
+        {"9223372036854775808", NumberFault::OutOfRange},
+        {"1e19", NumberFault::OutOfRange},
+        {"99999999999999999999", NumberFault::OutOfRange},
+        {"1e400", NumberFault::OutOfRange},
+        {"-5", NumberFault::Negative},
+        {"abc", NumberFault::NotANumber},
+        {"0x10", NumberFault::NotANumber},
+    };
+    for (const auto& [text, fault] : refused) {
+        std::int64_t value = -1;
+        EXPECT_EQ(nestry::readStrictWhole(text, value), fault) << text;
+        EXPECT_EQ(value, -1) << text;
+    }
+}
+
+// Each field's entry in the one table of fields reaches the text of its own member.
+TEST(DiffFields, TableAndMembersAgree) {
+    DiffInputs inputs;
+    for (const nestry::DiffFieldInfo& field : nestry::kDiffFields) {
+        inputs.text(field.field) = std::string(field.name);
+    }
+    EXPECT_EQ(inputs.BCHI, "BCHI");
+    EXPECT_EQ(inputs.BDF, "BDF");
+    EXPECT_EQ(inputs.NCHI, "NCHI");
+    EXPECT_EQ(inputs.NDF, "NDF");
+    EXPECT_EQ(inputs.BSBCHI, "BSBCHI");
+    EXPECT_EQ(inputs.NSBCHI, "NSBCHI");
+    EXPECT_EQ(inputs.NTWLSB, "NTWLSB");
+    EXPECT_EQ(inputs.NTWLSN, "NTWLSN");
+    EXPECT_EQ(nestry::toString(DiffField::NTWLSB), "NTWLSB");
 }
 
 TEST(ReadText, DfDifferenceSaturates) {

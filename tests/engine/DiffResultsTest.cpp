@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
 
 #include "ProbModule.h"
 
@@ -105,6 +108,73 @@ TEST(ComputeResults, NegativeAndDegenerateScaledDifferences) {
     const DiffResults nan =
         computeResults(TestType::SB, SemProgram::EQS, values(0, 50, 130, 55, 0, 100));
     expectTexts(nan, {"130.000", "5", "NaN", "1.30000", "NaN", "NaN", false}, "0 over 0");
+}
+
+// A scaling correction whose numerator is rounding noise of its two terms is taken as 0: the
+// scaled difference is then no number to test, however large it came out.
+TEST(ComputeResults, ScalingCorrectionOfRoundingNoiseIsZero) {
+    struct Case {
+        const char* name;
+        DiffValues in;
+        Texts texts;
+    };
+    const Case cases[] = {
+        // 2 x 1.0000000000000091 against 1 x 2: the nested ML chi-square differs from its SB
+        // chi-square in the 15th digit; 41 units of the last place of 2 apart.
+        {"15th digit",
+         values(100, 1, 110.000000000001, 2, 50, 110),
+         {"10.000", "1", "2.00000", "1.00000", "Inf", "NaN", false}},
+        // 50 x 1.1 against 44 x 1.25: both 55, but 50 x 1.1 rounds to one unit above it.
+        {"equal terms in the window",
+         values(100, 44, 110, 50, 80, 100),
+         {"10.000", "6", "1.25000", "1.10000", "Inf", "NaN", false}},
+        {"no ML difference either",
+         values(100, 44, 100, 50, 80, 90.909090909090907),
+         {".000", "6", "1.25000", "1.10000", "NaN", "NaN", false}},
+    };
+    for (const Case& c : cases) {
+        expectTexts(computeResults(TestType::SB, SemProgram::EQS, c.in), c.texts, c.name);
+    }
+
+    // A numerator a thousand times that of the first case is no noise.
+    const DiffResults small =
+        computeResults(TestType::SB, SemProgram::EQS, values(100, 1, 110.000000001, 2, 50, 110));
+    EXPECT_GT(small.RSBCHI, 1e11);
+    EXPECT_LT(small.RSBCHI, 1e12);
+    EXPECT_EQ(small.RPText, ".0001");
+
+    // An infinite term is no rounding noise: a nested SB chi-square of 0 still gives a scaled 0.
+    const DiffResults infinite =
+        computeResults(TestType::SB, SemProgram::EQS, values(100, 50, 130, 55, 80, 0));
+    EXPECT_EQ(infinite.RSBCHIText, ".000");
+    EXPECT_EQ(infinite.RPText, ".9999");
+}
+
+TEST(ComputeResults, DfDifferenceTextIsExact) {
+    const DiffResults r =
+        computeResults(TestType::ML, SemProgram::None, values(0, 0, 10, 9007199254740993));
+    EXPECT_EQ(r.RDF, 9007199254740993);
+    EXPECT_EQ(r.RDFText, "9007199254740993");
+    const DiffResults max = computeResults(
+        TestType::ML, SemProgram::None, values(0, 0, 10, std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(max.RDFText, "9223372036854775807");
+}
+
+// The captions the window and the command line show the results under, in their order.
+TEST(ShownResults, CaptionsOfEachTest) {
+    const auto captions = [](TestType test) {
+        std::vector<std::string_view> list;
+        for (const nestry::ShownResult& result : nestry::shownResults(test)) {
+            list.push_back(result.caption);
+        }
+        return list;
+    };
+    EXPECT_EQ(captions(TestType::ML),
+              (std::vector<std::string_view>{"ML Diff", "df Diff", "Probability"}));
+    EXPECT_EQ(captions(TestType::SB),
+              (std::vector<std::string_view>{"ML Diff", "df Diff", "Baseline ML Scale factor",
+                                             "Nested ML Scale factor", "SB Diff", "Probability"}));
+    EXPECT_TRUE(captions(TestType::None).empty());
 }
 
 }  // namespace

@@ -154,4 +154,38 @@ TEST(FormatMask, AnyMaskIsSafe) {
     }
 }
 
+// Whole numbers come out exactly, whatever their size; where a double holds them too, just as
+// the double would.
+TEST(FormatMask, WholeNumbersExactly) {
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t value;
+        std::string_view mask;
+        std::string_view text;
+    } cases[] = {
+        {2, nestry::kDfMask, "2"},
+        {9007199254740993, nestry::kDfMask, "9007199254740993"},
+        {kMax, nestry::kDfMask, "9223372036854775807"},
+        {kMin, nestry::kDfMask, "-9223372036854775808"},
+        {0, nestry::kDfMask, "0"},
+        {5, "0.00", "5.00"},
+        {-3, "##.0#", "-3.0"},
+        {7, "000", "007"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
+    }
+    for (std::int64_t value :
+         {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{99999},
+          std::int64_t{1} << 53, -(std::int64_t{1} << 53)}) {
+        for (std::string_view mask :
+             {nestry::kDfMask, nestry::kChiSquareMask, nestry::kScaleFactorMask,
+              nestry::kProbabilityMask, std::string_view("0.0#")}) {
+            EXPECT_EQ(formatMask(value, mask), formatMask(static_cast<double>(value), mask))
+                << value << " under " << mask;
+        }
+    }
+}
+
 }  // namespace

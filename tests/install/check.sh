@@ -7,7 +7,7 @@ root=$NESTRY_ROOT                 # DESTDIR of the install
 prefix=$root$NESTRY_PREFIX        # the installed tree
 id=$NESTRY_APP_ID
 cli=$prefix/bin/nestry-cli
-deb=$NESTRY_PACKAGE_DIR/nestry_${NESTRY_VERSION}_$(dpkg --print-architecture).deb
+packages=(nestry nestry-cli)      # each with a -dbgsym package of its debug information
 icon_sizes=(16 24 32 48 64 128 256 512)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -18,17 +18,53 @@ fail() {
     failures=$((failures + 1))
 }
 
-# What an install puts under the prefix.
-expected_files() {
-    printf '%s\n' bin/nestry bin/nestry-cli \
+# What each package puts under the prefix.
+files_of_nestry() {
+    printf '%s\n' bin/nestry \
         share/nestry/{Title550,Title550@2x,ChiSquare250,ChiSquare250@2x}.png \
         "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
-        "share/icons/hicolor/scalable/apps/$id.svg" \
-        share/man/man1/nestry.1.gz share/man/man1/nestry-cli.1.gz \
-        share/bash-completion/completions/nestry-cli \
+        "share/icons/hicolor/scalable/apps/$id.svg" share/man/man1/nestry.1.gz \
         share/doc/nestry/copyright share/doc/nestry/changelog.gz
     for size in "${icon_sizes[@]}"; do
         echo "share/icons/hicolor/${size}x$size/apps/$id.png"
+    done
+}
+
+files_of_nestry-cli() {
+    printf '%s\n' bin/nestry-cli share/man/man1/nestry-cli.1.gz \
+        share/bash-completion/completions/nestry-cli "share/metainfo/$NESTRY_CLI_ID.metainfo.xml" \
+        share/doc/nestry-cli/copyright share/doc/nestry-cli/changelog.gz
+}
+
+# What an install puts under the prefix: both packages.
+expected_files() {
+    for package in "${packages[@]}"; do
+        "files_of_$package"
+    done
+}
+
+# A package file that cpack made: package_file NAME [.ddeb].
+package_file() {
+    echo "$NESTRY_PACKAGE_DIR/${1}_${NESTRY_VERSION}_$(dpkg --print-architecture)${2:-.deb}"
+}
+
+# Every package cpack makes, the debug packages included.
+package_files() {
+    for package in "${packages[@]}"; do
+        package_file "$package"
+        package_file "$package-dbgsym" .ddeb
+    done
+}
+
+# Unpacks the packages (by default all) into one folder: unpack FOLDER [NAME...].
+unpack() {
+    local into=$1 files file
+    shift
+    files=("$@")
+    [ ${#files[@]} -gt 0 ] || mapfile -t files < <(package_files)
+    mkdir -p "$into"
+    for file in "${files[@]}"; do
+        dpkg-deb -x "$file" "$into"
     done
 }
 
@@ -84,26 +120,38 @@ check_files() {
     program=$(desktop_key Exec | cut -d' ' -f1)
     [ -x "$prefix/bin/$program" ] || fail "the desktop entry starts '$program', not installed"
     local metainfo=$prefix/share/metainfo/$id.metainfo.xml
-    grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo launches another desktop entry"
-    for program in nestry nestry-cli; do
-        grep -q "<binary>$program</binary>" "$metainfo" || fail "the metainfo omits $program"
+    # Each package's software-centre entry: its id and kind, and the programs of that package
+    # only.
+    local entries=(
+        "nestry|$id|desktop-application"
+        "nestry-cli|$NESTRY_CLI_ID|console-application"
+    )
+    for entry in "${entries[@]}"; do
+        IFS='|' read -r package component type <<<"$entry"
+        metainfo=$prefix/share/metainfo/$component.metainfo.xml
+        grep -q "<id>$component</id>" "$metainfo" || fail "$component has another id"
+        grep -q "<component type=\"$type\">" "$metainfo" || fail "$component is not a $type"
+        local provided packaged
+        provided=$(grep -o '<binary>[^<]*</binary>' "$metainfo" | sed 's/<[^>]*>//g' | sort)
+        packaged=$("files_of_$package" | sed -n 's|^bin/||p' | sort)
+        [ "$provided" = "$packaged" ] ||
+            fail "$component names the programs" $provided "instead of" $packaged
+        grep -q "<release version=\"$NESTRY_VERSION\"" "$metainfo" ||
+            fail "$component has no release $NESTRY_VERSION"
     done
-    grep -q "<release version=\"$NESTRY_VERSION\"" "$metainfo" ||
-        fail "the metainfo has no release $NESTRY_VERSION"
 }
 
 check_desktop_entry() {
     local report
     report=$(desktop-file-validate "$prefix/share/applications/$id.desktop" 2>&1) ||
         fail "desktop-file-validate refused the entry"
-    echo "$report"
-    ! grep -qE '(error|warning):' <<<"$report" || fail "desktop-file-validate warned"
+    [ -z "$report" ] || fail "desktop-file-validate reports (hints included): $report"
 }
 
 check_metainfo() {
-    appstreamcli validate --no-net --strict --explain "$prefix/share/metainfo/$id.metainfo.xml" ||
+    appstreamcli validate --no-net --strict --explain "$prefix"/share/metainfo/*.metainfo.xml ||
         fail "appstreamcli validate"
     # The tree as a whole: metainfo, desktop entry and icons that belong together.
     appstreamcli validate-tree --no-net --strict --explain "$prefix" ||
@@ -228,28 +276,148 @@ check_package() {
     rm -rf "$NESTRY_PACKAGE_DIR"
     cpack --config "$NESTRY_BUILD/CPackConfig.cmake" -B "$NESTRY_PACKAGE_DIR" >"$scratch/cpack" ||
         { cat "$scratch/cpack"; fail "cpack"; return; }
-    [ -f "$deb" ] || { fail "no $(basename "$deb")"; return; }
-    dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | sort \
-        >"$scratch/packaged"
-    diff "$scratch/packaged" <(files_under "$prefix") ||
-        fail "the package's files differ from the install tree (< package, > tree)"
-    local control
-    control=$(dpkg-deb -f "$deb")
-    echo "$control"
-    local fields=(
+    diff <(package_files | sort) \
+        <(ls "$NESTRY_PACKAGE_DIR"/*.deb "$NESTRY_PACKAGE_DIR"/*.ddeb | sort) ||
+        { fail "cpack made other packages (< expected, > made)"; return; }
+    for file in $(package_files); do
+        [ "$(ar t "$file" | tr '\n' ' ')" = "debian-binary control.tar.xz data.tar.xz " ] ||
+            fail "$(basename "$file") has the members $(ar t "$file" | tr '\n' ' ')"
+    done
+
+    # Each package holds its own part of the install tree, and together they hold all of it.
+    for package in "${packages[@]}"; do
+        diff <("files_of_$package" | sort) \
+            <(dpkg-deb -c "$(package_file "$package")" | awk '$1 !~ /^d/ { print $6 }' |
+                sed 's|^\./usr/||' | sort) ||
+            fail "the files of $package differ (< expected, > packaged)"
+    done
+
+    # The control fields a package is judged by: the command line depends on the C and C++
+    # runtimes only, and the window program recommends it.
+    local common=(
         "^Section: science$"
         "^Maintainer: The Nestry developers <"
-        "^Depends: .*libqt6widgets6 \(>= [0-9.]+\)"
         "^Description: [a-z].{10,78}$"
         "^ [^ ].{20,79}$"
     )
-    for field in "${fields[@]}"; do
-        grep -qE "$field" <<<"$control" || fail "no control line matches '$field'"
+    for package in "${packages[@]}"; do
+        local control fields
+        case $package in
+            nestry) fields=("^Depends: .*libqt6widgets6 \(>= [0-9.]+\)"
+                            "^Recommends: nestry-cli \(= $NESTRY_VERSION\)$") ;;
+            nestry-cli) fields=("^Depends: .*libc6 \(>= [0-9.]+\).*libstdc\+\+6 \(>= [0-9.]+\)") ;;
+        esac
+        control=$(dpkg-deb -f "$(package_file "$package")")
+        echo "$control"
+        for field in "${common[@]}" "${fields[@]}"; do
+            grep -qE "$field" <<<"$control" || fail "no control line of $package matches '$field'"
+        done
+    done
+    ! dpkg-deb -f "$(package_file nestry-cli)" Pre-Depends Depends Recommends | grep -qi qt ||
+        fail "nestry-cli needs Qt"
+}
+
+# The build id in a program's notes.
+build_id_of() {
+    readelf -nW "$1" | sed -n 's/.*Build ID: *//p'
+}
+
+# The debug information of each program is in its -dbgsym package, under the build id of the
+# stripped program, which names it.
+check_debug_symbols() {
+    for package in "${packages[@]}"; do
+        unpack "$scratch/$package" "$(package_file "$package")" \
+            "$(package_file "$package-dbgsym" .ddeb)"
+        local binary=$scratch/$package/usr/bin/$package
+        local build_id sections debug
+        build_id=$(build_id_of "$binary")
+        [ ${#build_id} -eq 40 ] || { fail "$package has no build id"; continue; }
+        sections=$(readelf -SW "$binary")
+        ! grep -qE '\.(debug_info|symtab|comment) ' <<<"$sections" ||
+            fail "$package keeps debug information, symbols or .comment"
+        debug=usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+        diff <(echo "$debug") <(cd "$scratch/$package" && find usr/lib/debug -type f) ||
+            { fail "$package-dbgsym holds other files than $debug"; continue; }
+        [ "$(build_id_of "$scratch/$package/$debug")" = "$build_id" ] ||
+            fail "$debug has another build id"
+        grep -qE '\.debug_info +PROGBITS' < <(readelf -SW "$scratch/$package/$debug") ||
+            fail "$debug has no debug information"
+        local link
+        link=$(readelf -p .gnu_debuglink "$binary" | sed -n 's/^ *\[ *0\] *//p')
+        [ "$link" = "${build_id:2}.debug" ] ||
+            fail "$package does not link to its debug file"
+        local control
+        control=$(dpkg-deb -f "$(package_file "$package-dbgsym" .ddeb)")
+        for field in "^Build-Ids: $build_id$" "^Depends: $package \(= $NESTRY_VERSION\)$"; do
+            grep -qE "$field" <<<"$control" || fail "$package-dbgsym has no line '$field'"
+        done
+    done
+}
+
+# Both packages carry the copyright in the machine-readable format, stating the terms.
+check_copyright() {
+    unpack "$scratch/tree"
+    local copyright=$scratch/tree/usr/share/doc/nestry/copyright
+    cmp "$copyright" "$scratch/tree/usr/share/doc/nestry-cli/copyright" ||
+        fail "the packages state different terms"
+    [ "$(head -1 "$copyright")" = \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "the copyright file does not declare format 1.0"
+    # Stanza by stanza, each field on one line (continuation lines joined): NUMBER|FIELD|VALUE.
+    local fields
+    fields=$(awk -v OFS='|' '
+        /^$/ { if (field) stanza++; field = ""; next }
+        /^[ \t]/ { sub(/^[ \t]+/, ""); value[stanza, field] = value[stanza, field] " " $0; next }
+        { field = $0; sub(/:.*/, "", field); sub(/^[^:]*:[ \t]*/, "")
+          value[stanza, field] = $0; order[++n] = stanza SUBSEP field }
+        END { for (i = 1; i <= n; i++) { split(order[i], key, SUBSEP)
+                                         print key[1] + 0, key[2], value[key[1], key[2]] } }
+    ' "$copyright")
+    echo "$fields"
+    local terms
+    terms=$(cat "$NESTRY_TERMS_FILE")
+    local wanted=(
+        "0|Format|https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+        "0|Upstream-Name|Nestry"
+        "1|Files|*"
+        "1|Copyright|$NESTRY_COPYRIGHT"
+        "1|License|Nestry $terms"
+    )
+    diff <(printf '%s\n' "${wanted[@]}") <(echo "$fields") ||
+        fail "the copyright's stanzas differ (< expected, > found)"
+}
+
+# No file of any package names the folders it was built in (a checkout elsewhere gives the
+# same bytes).
+check_build_paths() {
+    unpack "$scratch/tree"
+    local named
+    named=$(grep -rlaF -e "$NESTRY_SOURCE/" -e "$NESTRY_BUILD/" "$scratch/tree" || true)
+    [ -z "$named" ] || fail "build paths in" ${named//"$scratch/tree/"/}
+    # The search can see them: the debug information names the sources, relative to them.
+    grep -qaF ./cli/main.cpp "$scratch"/tree/usr/lib/debug/.build-id/*/*.debug ||
+        fail "the debug information names no source, so the search proves nothing"
+}
+
+# Packing the same build again, with other file times and at another time, gives the same
+# bytes.
+check_reproducible() {
+    # The files of the build tree that the packages take.
+    local taken
+    taken=$(find "$NESTRY_BUILD" -name cmake_install.cmake -exec grep -h 'file(INSTALL' {} + |
+        grep -o '"[^"]*"' | tr -d '"' | grep -F "$NESTRY_BUILD/" | sort -u)
+    [ "$(wc -l <<<"$taken")" -gt 10 ] || fail "found too few installed files to touch"
+    xargs -d '\n' touch <<<"$taken"
+    cpack --config "$NESTRY_BUILD/CPackConfig.cmake" -B "$scratch/again" >"$scratch/cpack" ||
+        { cat "$scratch/cpack"; fail "cpack"; return; }
+    for file in $(package_files); do
+        cmp "$file" "$scratch/again/$(basename "$file")" ||
+            fail "$(basename "$file") differs when packed again"
     done
 }
 
 check_hardening() {
-    dpkg-deb -x "$deb" "$scratch/unpacked"
+    unpack "$scratch/unpacked"
     for program in nestry nestry-cli; do
         local binary=$scratch/unpacked/usr/bin/$program
         local headers dynamic imports
@@ -287,7 +455,12 @@ check_release_configuration() {
 }
 
 check_lintian() {
-    lintian --display-info --pedantic --fail-on error "$deb" || fail "lintian reports errors"
+    local report files
+    mapfile -t files < <(package_files)
+    report=$(lintian --display-info --pedantic --fail-on error,warning "${files[@]}") ||
+        fail "lintian reports errors or warnings"
+    echo "$report"
+    ! grep -q binary-has-unneeded-section <<<"$report" || fail "a program keeps needless sections"
 }
 
 "check_$1"

@@ -8,7 +8,7 @@
 #include "Controls.h"
 #include "Keys.h"
 #include "Menu.h"
-#include "TestApplication.h"
+#include "TestToolkit.h"
 #include "Window.h"
 
 using namespace nestry::toolkit;
@@ -34,8 +34,8 @@ class ToolkitTest : public QObject {
   private slots:
     void cleanup() {
         nestry::testing::destroyWindows();
-        setMessageObserver({});
-        setBeepObserver({});
+        nestry::testing::app().setMessageObserver({});
+        nestry::testing::app().setBeepObserver({});
     }
 
     void lengthLimitIsForTypingOnly() {
@@ -247,7 +247,7 @@ class ToolkitTest : public QObject {
 
     void messageBoxAndBeepAreObservable() {
         QString shown;
-        setMessageObserver([&shown](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([&shown](QMessageBox& box) {
             shown = box.text();
             box.accept();
         });
@@ -255,7 +255,7 @@ class ToolkitTest : public QObject {
         QCOMPARE(shown, QStringLiteral("Please enter a value\n"));
 
         int beeps = 0;
-        setBeepObserver([&beeps] { ++beeps; });
+        nestry::testing::app().setBeepObserver([&beeps] { ++beeps; });
         Beep();
         Beep();
         QCOMPARE(beeps, 2);
@@ -304,14 +304,14 @@ class ToolkitTest : public QObject {
         QCOMPARE(bar->find("FileQuit")->isEnabled(), true);
 
         int others = 0;
-        QVERIFY(bar->bind(QStringLiteral("Other"), [&others] {
+        bar->bind(QStringLiteral("Other"), [&others] {
             ++others;
             return true;
-        }));
+        });
         QVERIFY(bar->find("Other")->isEnabled());
         bar->find("Other")->trigger();
         QCOMPARE(others, 1);
-        QVERIFY(!bar->bind(QStringLiteral("Missing"), [] { return true; }));
+        QCOMPARE(bar->find(QStringLiteral("Missing")), nullptr);
 
         // Without a handler the editing items act on the focused text field, and are enabled
         // while they can.
@@ -340,6 +340,15 @@ class ToolkitTest : public QObject {
         QCOMPARE(field->text(), QStringLiteral("12.5"));
     }
 
+    // Run alone by ctest (toolkit.missing_menu_item), which expects the program to stop.
+    void bindingToAMissingItemStopsTheProgram() {
+        if (qEnvironmentVariableIsEmpty("NESTRY_EXPECT_STOP"))
+            QSKIP("stops the program: run alone as toolkit.missing_menu_item");
+        MenuBar bar;
+        bar.bind(QStringLiteral("Missing"), [] { return true; });
+        QFAIL("a binding to a missing item went on");
+    }
+
     void oneInstancePerWindowClass() {
         PlainWindow& first = windowInstance<PlainWindow>();
         QVERIFY(first.isVisible());
@@ -356,5 +365,5 @@ class ToolkitTest : public QObject {
     }
 };
 
-NESTRY_TEST_MAIN(ToolkitTest)
+NESTRY_TOOLKIT_TEST_MAIN(ToolkitTest)
 #include "ToolkitTest.moc"

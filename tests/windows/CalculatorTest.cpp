@@ -18,11 +18,11 @@ class CalculatorTest : public QObject {
     void init() {
         messages_.clear();
         beeps_ = 0;
-        toolkit::setMessageObserver([this](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
             messages_ << box.text();
             box.accept();
         });
-        toolkit::setBeepObserver([this] { ++beeps_; });
+        nestry::testing::app().setBeepObserver([this] { ++beeps_; });
         QVERIFY(QTest::qWaitForWindowActive(&w()));
     }
 

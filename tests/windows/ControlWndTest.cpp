@@ -1,31 +1,24 @@
 #include <QTest>
 
+#include <QMessageBox>
+
 #include "AboutWnd.h"
+#include "CalculatorDriver.h"
 #include "ControlWnd.h"
 #include "MenuBar1.h"
 #include "Pictures.h"
 #include "TestApplication.h"
 #include "Windows.h"
+#include "helpWnd.h"
 
 using namespace nestry;
 using toolkit::windowGeometry;
 
 namespace {
 
-ControlWnd& window() {
-    return windows::ControlWnd();
-}
-
-QWidget& named(const QString& name) {
-    QWidget* widget = window().controlNamed(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return *widget;
-}
-
 template <class T>
 T* as(const QString& name) {
-    return dynamic_cast<T*>(window().controlNamed(name));
+    return dynamic_cast<T*>(&testing::control(name));
 }
 
 QString kindOf(QWidget& w) {
@@ -77,7 +70,7 @@ class ControlWndTest : public QObject {
     void cleanup() { testing::destroyWindows(); }
 
     void windowSettings() {
-        ControlWnd& w = window();
+        ControlWnd& w = testing::w();
         QVERIFY(w.isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("Nestry"));
         QCOMPARE(w.content()->size(), QSize(680, 525));
@@ -110,7 +103,7 @@ class ControlWndTest : public QObject {
             bool shown;
             bool enabled;
         };
-        const QString credit = window().copyLabel().caption();
+        const QString credit = testing::w().copyLabel().caption();
         // clang-format off
         const Row rows[] = {
             {"ClearBtn",      "PushButton",  "",         {380, 469,  90,  35}, "Clear All",              true,  true},
@@ -176,10 +169,10 @@ class ControlWndTest : public QObject {
         QFETCH(QString, caption);
         QFETCH(bool, shown);
         QFETCH(bool, enabled);
-        QWidget& control = named(name);
+        QWidget& control = testing::control(name);
         QCOMPARE(control.objectName(), name);
         QCOMPARE(kindOf(control), kind);
-        QCOMPARE(control.parentWidget() == window().content()
+        QCOMPARE(control.parentWidget() == testing::w().content()
                      ? QString()
                      : control.parentWidget()->objectName(),
                  parent);
@@ -199,25 +192,36 @@ class ControlWndTest : public QObject {
     void onlyTheTestChoiceAndTheButtonsShowAtStart() {
         QStringList visible;
         for (const QString& name : kAllControls) {
-            if (named(name).isVisible())
+            if (testing::control(name).isVisible())
                 visible << name;
         }
         QCOMPARE(visible, (QStringList{"ClearBtn", "helpBtn", "computeBtn", "titleCANVAS",
                                        "CHIgroup", "MLRadioButton", "SBRadioButton", "NewBtn"}));
         // The program buttons are shown, yet out of sight with their group.
-        QVERIFY(!window().ERadioButton().isHidden());
-        QVERIFY(!window().ERadioButton().isVisible());
-        window().SEMgroup().show();
-        QVERIFY(window().ERadioButton().isVisible());
+        QVERIFY(!testing::w().ERadioButton().isHidden());
+        QVERIFY(!testing::w().ERadioButton().isVisible());
+        testing::w().SEMgroup().show();
+        QVERIFY(testing::w().ERadioButton().isVisible());
     }
 
     void accessorsReturnEachControlByItsKind() {
-        ControlWnd& w = window();
-        QCOMPARE(static_cast<QWidget*>(&w.BCHIfld()), w.controlNamed("BCHIfld"));
-        QCOMPARE(static_cast<QWidget*>(&w.SEMgroup()), w.controlNamed("SEMgroup"));
-        QCOMPARE(static_cast<QWidget*>(&w.WarnLabel()), w.controlNamed("WarnLabel"));
-        QCOMPARE(static_cast<QWidget*>(&w.RR1()), w.controlNamed("RR1"));
-        QCOMPARE(static_cast<QWidget*>(&w.titleCANVAS()), w.controlNamed("titleCANVAS"));
+        ControlWnd& w = testing::w();
+        QStringList reached;
+        // Each accessor returns the control of its name, truly of its kind, where it sits.
+#define NESTRY_CHECK_ACCESSOR(Kind, name, parent)                                    \
+    {                                                                                \
+        QWidget* control = &w.name();                                                \
+        reached << control->objectName();                                            \
+        QCOMPARE(control->objectName(), QStringLiteral(#name));                      \
+        QVERIFY2(dynamic_cast<toolkit::Kind*>(control), #name);                      \
+        QWidget* expectedParent = QStringLiteral(#parent) == QLatin1String("window") \
+                                      ? w.content()                                  \
+                                      : w.controlNamed(QStringLiteral(#parent));     \
+        QCOMPARE(control->parentWidget(), expectedParent);                           \
+    }
+        NESTRY_CONTROLWND_CONTROLS(NESTRY_CHECK_ACCESSOR)
+#undef NESTRY_CHECK_ACCESSOR
+        QCOMPARE(reached, kAllControls);
     }
 
     void labelAppearance_data() {
@@ -317,10 +321,10 @@ class ControlWndTest : public QObject {
 
     void resultsAreNeverCut() {
         // A saturated df difference is 19 digits in a field that takes 5 typed ones.
-        window().RDFfld().setText(QStringLiteral("9223372036854775808"));
-        QCOMPARE(window().RDFfld().text(), QStringLiteral("9223372036854775808"));
-        window().RCHIfld().setText(QStringLiteral("1234567890.500"));
-        QCOMPARE(window().RCHIfld().text(), QStringLiteral("1234567890.500"));
+        testing::w().RDFfld().setText(QStringLiteral("9223372036854775808"));
+        QCOMPARE(testing::w().RDFfld().text(), QStringLiteral("9223372036854775808"));
+        testing::w().RCHIfld().setText(QStringLiteral("1234567890.500"));
+        QCOMPARE(testing::w().RCHIfld().text(), QStringLiteral("1234567890.500"));
     }
 
     void fontsOfButtonsRadiosAndGroups() {
@@ -341,10 +345,10 @@ class ControlWndTest : public QObject {
             QCOMPARE(radio->height(), 20);
         }
         for (const char* name : {"CHIgroup", "SEMgroup"}) {
-            QCOMPARE(named(name).font().pixelSize(), 14);
-            QVERIFY(named(name).font().bold());
+            QCOMPARE(testing::control(name).font().pixelSize(), 14);
+            QVERIFY(testing::control(name).font().bold());
         }
-        QCOMPARE(window().titleCANVAS().focusPolicy(), Qt::NoFocus);
+        QCOMPARE(testing::w().titleCANVAS().focusPolicy(), Qt::NoFocus);
     }
 
     void tooltips() {
@@ -357,22 +361,22 @@ class ControlWndTest : public QObject {
             {"NewBtn", "Move Nested Comparison data to Baseline in preparation for another test"},
         };
         for (const QString& name : kAllControls) {
-            QCOMPARE(named(name).toolTip(), expected.value(name));
+            QCOMPARE(testing::control(name).toolTip(), expected.value(name));
         }
     }
 
     void tabOrder() {
         for (const QString& name : kAllControls)
-            named(name).show();
+            testing::control(name).show();
         QStringList order;
-        QWidget* widget = &window().BCHIfld();
+        QWidget* widget = &testing::w().BCHIfld();
         do {
             if (kAllControls.contains(widget->objectName()) && widget->isVisible() &&
                 widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
                 order << widget->objectName();
             }
             widget = widget->nextInFocusChain();
-        } while (widget != &window().BCHIfld());
+        } while (widget != &testing::w().BCHIfld());
         QCOMPARE(order,
                  (QStringList{"BCHIfld", "BDFfld", "BSBCHIfld", "NTWLSBfld", "NCHIfld", "NDFfld",
                               "NSBCHIfld", "NTWLSNfld", "MLRadioButton", "SBRadioButton",
@@ -380,35 +384,79 @@ class ControlWndTest : public QObject {
                               "RPfld", "BSfld", "NSfld", "RSBCHIfld"}));
     }
 
-    void handlersAreWiredByName() {
-        ControlWnd& w = window();
-        for (const char* name : {"ClearBtn", "helpBtn", "computeBtn", "NewBtn"}) {
-            QVERIFY2(as<toolkit::PushButton>(name)->MouseDown, name);
+    // Each event the window handles, sent as the user sends it, runs its handler.
+    void eachEventReachesItsHandler() {
+        ControlWnd& w = testing::w();
+        QStringList messages;
+        int beeps = 0;
+        testing::app().setMessageObserver([&messages](QMessageBox& box) {
+            messages << box.text();
+            box.accept();
+        });
+        testing::app().setBeepObserver([&beeps] { ++beeps; });
+        auto quiet = qScopeGuard([] {
+            testing::app().setMessageObserver({});
+            testing::app().setBeepObserver({});
+        });
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        testing::press(w.computeBtn());
+        QCOMPARE(messages, QStringList{"Select either ML difference or SB difference test."});
+
+        for (const QStringList& choices :
+             {QStringList{"MLRadioButton"}, QStringList{"SBRadioButton"},
+              QStringList{"SBRadioButton", "ERadioButton"},
+              QStringList{"SBRadioButton", "MRadioButton"},
+              QStringList{"SBRadioButton", "LRadioButton"}}) {
+            for (const QString& choice : choices)
+                testing::select(choice);
+            QCOMPARE(testing::shown(), testing::sorted(testing::rowsFor(choices)));
         }
-        for (const char* name :
-             {"MLRadioButton", "SBRadioButton", "ERadioButton", "MRadioButton", "LRadioButton"}) {
-            QVERIFY2(as<toolkit::RadioButton>(name)->Action, name);
-        }
-        QVERIFY(w.titleCANVAS().MouseEnter);
-        QVERIFY(w.titleCANVAS().MouseExit);
-        QVERIFY(!w.RDFfld().KeyDown);
-        QVERIFY(w.Close);
-        QVERIFY(w.FileQuit().isBound());
-        QVERIFY(w.AboutItem().isBound());
-        QVERIFY(w.InfoItem().isBound());
-        QVERIFY(!w.ControlItem().isBound());
+
+        testing::select("MLRadioButton");
+        QTest::keyClicks(&w.BCHIfld(), "1x");  // the key filter beeps at the letter
+        QCOMPARE(w.BCHIfld().text(), QStringLiteral("1"));
+        QCOMPARE(beeps, 1);
+        testing::type({{"BDFfld", "1"}, {"NCHIfld", "2"}, {"NDFfld", "2"}});
+        testing::press(w.computeBtn());
+        QCOMPARE(w.RDFfld().text(), QStringLiteral("1"));
+        w.RDFfld().setFocus();
+        QTest::keyClick(&w.RDFfld(), Qt::Key_X);  // no filter of its own: no beep
+        QCOMPARE(beeps, 1);
+        testing::press(w.NewBtn());
+        QCOMPARE(w.BCHIfld().text(), QStringLiteral("2"));
+        testing::press(w.ClearBtn());
+        QCOMPARE(testing::selection(), QStringList{});
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(&w.titleCANVAS(), &enter);
+        QVERIFY(w.copyLabel().isVisible());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&w.titleCANVAS(), &leave);
+        QVERIFY(!w.copyLabel().isVisible());
+
+        testing::press(w.helpBtn());
+        QCOMPARE(testing::countWindows<helpWnd>(), 1);
+        windows::helpWnd().close();
+        w.InfoItem().trigger();
+        QCOMPARE(testing::countWindows<helpWnd>(), 1);
+        w.AboutItem().trigger();
+        QVERIFY(windows::AboutWnd().isVisible());
+        // Control serves the Info window only; here nothing answers it.
         QVERIFY(!w.ControlItem().isEnabled());
+        // Exit and the close button quit; the quit.* tests run them in a process of their own.
+        QVERIFY(w.FileQuit().isBound());
     }
 
     void newButtonStartsDisabledAndIgnoresPresses() {
         bool ran = false;
-        window().NewBtn().MouseDown = [&ran](int, int) { return ran = true; };
-        QTest::mouseClick(&window().NewBtn(), Qt::LeftButton);
+        testing::w().NewBtn().MouseDown = [&ran](int, int) { return ran = true; };
+        QTest::mouseClick(&testing::w().NewBtn(), Qt::LeftButton);
         QVERIFY(!ran);
     }
 
     void radioSetsAreSeparate() {
-        ControlWnd& w = window();
+        ControlWnd& w = testing::w();
         w.SEMgroup().show();
         QTest::mouseClick(&w.MLRadioButton(), Qt::LeftButton, {}, QPoint(5, 10));
         QTest::mouseClick(&w.ERadioButton(), Qt::LeftButton, {}, QPoint(5, 10));
@@ -419,7 +467,7 @@ class ControlWndTest : public QObject {
     }
 
     void titlePictureAndCreditStacking() {
-        ControlWnd& w = window();
+        ControlWnd& w = testing::w();
         QVERIFY(!w.titleCANVAS().backdrop().isNull());
         QCOMPARE(w.titleCANVAS().backdrop().cacheKey(), Title550().cacheKey());
         const auto children = w.content()->children();
@@ -427,7 +475,7 @@ class ControlWndTest : public QObject {
     }
 
     void menuAccessorsSearchTheWindowsOwnBar() {
-        ControlWnd& w = window();
+        ControlWnd& w = testing::w();
         QCOMPARE(&w.EditCopy(), w.windowMenuBar()->find("EditCopy"));
         QCOMPARE(w.FileQuit().text(), QStringLiteral("E&xit"));
         QCOMPARE(w.AboutItem().text(), QStringLiteral("About Nestry"));

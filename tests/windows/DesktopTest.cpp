@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "Nestry.h"
+#include "TestApplication.h"
 
 using namespace nestry;
 
@@ -64,20 +65,12 @@ class DesktopTest : public QObject {
 
     void noIconWithoutItsThemeFolder() {
         QTemporaryDir folder;
-        toolkit::setResourceFolder(folder.path());
+        nestry::testing::app().setResourceFolder(folder.path());
         QVERIFY(toolkit::iconFromResources(QGuiApplication::desktopFileName()).isNull());
-        toolkit::setResourceFolder(QStringLiteral(NESTRY_RESOURCE_DIR));
+        nestry::testing::app().setResourceFolder(QString());
     }
 };
 
-// The resources are set before the application object exists, as the installed program finds
-// them beside itself from the start.
-int main(int argc, char** argv) {
-    toolkit::setResourceFolder(QStringLiteral(NESTRY_RESOURCE_DIR));
-    toolkit::enableHighDpi();
-    Nestry app(argc, argv);
-    DesktopTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+NESTRY_TEST_MAIN(DesktopTest)
 
 #include "DesktopTest.moc"

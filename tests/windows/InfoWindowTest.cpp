@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "AboutWnd.h"
+#include "CalculatorDriver.h"
 #include "ControlWnd.h"
 #include "TestApplication.h"
 #include "Windows.h"
@@ -9,32 +10,23 @@
 
 using namespace nestry;
 
-namespace {
-
-void pressInfo() {
-    QTest::mousePress(&windows::ControlWnd().helpBtn(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseRelease(&windows::ControlWnd().helpBtn(), Qt::LeftButton, {}, QPoint(10, 10));
-}
-
-}  // namespace
-
 class InfoWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
     void cleanup() {
         testing::destroyWindows();
-        toolkit::setBeepObserver({});
+        nestry::testing::app().setBeepObserver({});
     }
 
     void infoButtonAndItemShowOneInfoWindow() {
         QCOMPARE(testing::countWindows<helpWnd>(), 0);
-        pressInfo();
+        testing::press(windows::ControlWnd().helpBtn());
         QCOMPARE(testing::countWindows<helpWnd>(), 1);
         helpWnd* info = &windows::helpWnd();
         QVERIFY(info->isVisible());
         info->Hide();
-        pressInfo();
+        testing::press(windows::ControlWnd().helpBtn());
         windows::ControlWnd().InfoItem().trigger();
         QCOMPARE(testing::countWindows<helpWnd>(), 1);
         QCOMPARE(&windows::helpWnd(), info);
@@ -123,7 +115,7 @@ class InfoWindowTest : public QObject {
         ControlWnd& calculator = windows::ControlWnd();
         QVERIFY(QTest::qWaitForWindowActive(&calculator));
         int beeps = 0;
-        toolkit::setBeepObserver([&beeps] { ++beeps; });
+        nestry::testing::app().setBeepObserver([&beeps] { ++beeps; });
         calculator.BCHIfld().show();
         calculator.BCHIfld().setFocus();
         QApplication::clipboard()->setText(QStringLiteral("1e5 abc"));

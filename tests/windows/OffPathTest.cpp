@@ -45,7 +45,7 @@ class OffPathTest : public QObject {
     void init() {
         messages_.clear();
         actions_.clear();
-        toolkit::setMessageObserver([this](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
             messages_ << box.text();
             box.accept();
         });
@@ -61,7 +61,7 @@ class OffPathTest : public QObject {
 
     void cleanup() {
         testing::destroyWindows();
-        toolkit::setMessageObserver({});
+        nestry::testing::app().setMessageObserver({});
     }
 
     void aSecondClickOnASelectedButtonChangesNothing_data() {

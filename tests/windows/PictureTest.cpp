@@ -16,7 +16,7 @@ class PictureTest : public QObject {
   private slots:
     void aMissingPictureIsAskedForAgain() {
         QTemporaryDir folder;
-        toolkit::setResourceFolder(folder.path());
+        nestry::testing::app().setResourceFolder(folder.path());
         QVERIFY(ChiSquare250().isNull());
 
         // The splash still builds and works, without a backdrop.
@@ -32,7 +32,7 @@ class PictureTest : public QObject {
 
     void aLoadedPictureIsReadOnce() {
         QTemporaryDir folder;
-        toolkit::setResourceFolder(folder.path());
+        nestry::testing::app().setResourceFolder(folder.path());
         QVERIFY(QFile::copy(QStringLiteral(NESTRY_RESOURCE_DIR "/Title550.png"),
                             folder.filePath("Title550.png")));
         const QPixmap first = Title550();

@@ -1,11 +1,13 @@
 // Uses the program as a careless person would, for thousands of random events, and checks
 // after every one of them what must always hold. A failure prints the seed and the last
 // events; NESTRY_RANDOM_SEED and NESTRY_RANDOM_EVENTS replay a run or make a longer one.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
@@ -95,8 +97,10 @@ class RandomUseTest : public QObject {
     std::deque<QString> recent_;
     std::vector<Ran> ran_;
     int messages_ = 0;
+    int accepted_ = 0;  // Calculates that showed results
     QMap<QString, int> handled_;
     Expected expected_;
+    QString pressedByAssistiveTechnology_;  // the push button pressed in this event, if any
 
     std::uint64_t pick(std::uint64_t count) { return random_() % count; }
 
@@ -272,24 +276,71 @@ class RandomUseTest : public QObject {
         }
     }
 
+    // What a screen reader does: Toggle (or Press) on a radio button, Press on a push button.
+    void actAsAssistiveTechnology() {
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* button : w().content()->findChildren<QAbstractButton*>()) {
+            if (button->isVisible())
+                buttons.push_back(button);
+        }
+        QAbstractButton* button = buttons[pick(buttons.size())];
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(button)->actionInterface();
+        const QStringList names = actions->actionNames();
+        const QString action = names.contains(QAccessibleActionInterface::toggleAction())
+                                   ? QAccessibleActionInterface::toggleAction()
+                                   : QAccessibleActionInterface::pressAction();
+        note(QStringLiteral("assistive %1 on %2").arg(action, button->objectName()));
+        if (action == QAccessibleActionInterface::pressAction() && button->isEnabled() &&
+            button != &w().helpBtn())
+            pressedByAssistiveTechnology_ = button->objectName();
+        actions->doAction(action);
+    }
+
+    // The desktop changes its look, or the compositor maximises the calculator or gives it
+    // back its size: nothing the window does may depend on either.
+    void changeTheDesktop() {
+        if (pick(2) == 0) {
+            const bool dark = QApplication::palette().color(QPalette::Window).lightness() > 128;
+            note(dark ? "dark palette" : "light palette");
+            QPalette palette;
+            if (dark) {
+                palette = QPalette(QColor(0xee, 0xee, 0xee), QColor(0x2d, 0x2d, 0x2d));
+                palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+                palette.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+            }
+            QApplication::setPalette(palette);
+        } else {
+            QWindow* window = w().windowHandle();
+            const bool maximise = !(window->windowStates() & Qt::WindowMaximized);
+            note(maximise ? "maximise" : "restore");
+            window->setWindowStates(maximise ? Qt::WindowMaximized : Qt::WindowNoState);
+            QCoreApplication::processEvents();
+        }
+    }
+
     void randomEvent() {
-        const std::uint64_t roll = pick(100);
-        if (roll < 35)
+        const std::uint64_t roll = pick(200);
+        if (roll < 66)
             clickSomewhere();
-        else if (roll < 60)
+        else if (roll < 114)
             pressKey();
-        else if (roll < 70)
+        else if (roll < 134)
             typeNumber();
-        else if (roll < 78)
+        else if (roll < 150)
             pressControlKey();
-        else if (roll < 88)
+        else if (roll < 168)
             chooseMenuItem();
-        else if (roll < 93)
+        else if (roll < 178)
             pasteOddText();
-        else if (roll < 97)
+        else if (roll < 186)
             fillInAndCalculate();
-        else
+        else if (roll < 192)
             openOrCloseAWindow();
+        else if (roll < 198)
+            actAsAssistiveTechnology();
+        else
+            changeTheDesktop();
     }
 
     QString focusName() const {
@@ -319,6 +370,7 @@ class RandomUseTest : public QObject {
         } else if (h == "computeBtn") {
             const DiffCheck check = checkInputs(ran.inputs);
             if (check.accepted) {
+                ++accepted_;
                 e.results = computeResults(ran.inputs.test, ran.inputs.program, check.values);
                 const bool sb = ran.inputs.test == TestType::SB;
                 e.mlResults = e.probability = e.newEnabled = true;
@@ -428,6 +480,19 @@ class RandomUseTest : public QObject {
         return {};
     }
 
+    // A screen reader's Press on an enabled push button runs its command, once.
+    QString checkAssistivePress() const {
+        if (pressedByAssistiveTechnology_.isEmpty())
+            return {};
+        const auto runs = std::count_if(ran_.begin(), ran_.end(), [this](const Ran& ran) {
+            return ran.handler == pressedByAssistiveTechnology_;
+        });
+        return runs == 1 ? QString()
+                         : QStringLiteral("a Press on %1 ran its command %2 times")
+                               .arg(pressedByAssistiveTechnology_)
+                               .arg(runs);
+    }
+
     QString checkWindows() const {
         if (testing::countWindows<ControlWnd>() != 1)
             return "not exactly one calculator window";
@@ -443,7 +508,7 @@ class RandomUseTest : public QObject {
   private slots:
     void initTestCase() {
         qtTestHandler = qInstallMessageHandler(dropPlatformNotes);
-        toolkit::setMessageObserver([this](QMessageBox& box) {
+        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
             ++messages_;
             box.accept();
         });
@@ -463,14 +528,15 @@ class RandomUseTest : public QObject {
             const QStringList selectionBefore = selection();
             const auto resultsBefore = texts(kResultFields);
             ran_.clear();
+            pressedByAssistiveTechnology_.clear();
             randomEvent();
             for (const Ran& ran : ran_) {
                 follow(ran);
                 ++handled_[ran.handler];
             }
-            for (const QString& failure :
-                 {checkSelection(selectionBefore), checkRows(), checkResults(),
-                  checkReadOnly(resultsBefore), checkFocus(), checkWindows()}) {
+            for (const QString& failure : {checkSelection(selectionBefore), checkRows(),
+                                           checkResults(), checkReadOnly(resultsBefore),
+                                           checkFocus(), checkAssistivePress(), checkWindows()}) {
                 if (!failure.isEmpty()) {
                     QString report = QStringLiteral("event %1 of seed %2: %3\nlast events:")
                                          .arg(event)
@@ -485,9 +551,23 @@ class RandomUseTest : public QObject {
         QString handled;
         for (auto it = handled_.cbegin(); it != handled_.cend(); ++it)
             handled += QStringLiteral(" %1 %2").arg(it.key()).arg(it.value());
-        qInfo("%llu events from seed %llu in %lld ms; %d refusals; handlers run:%s",
+        qInfo("%llu events from seed %llu in %lld ms; %d refusals, %d results; handlers run:%s",
               qulonglong(events), qulonglong(seed), qlonglong(clock.elapsed()), messages_,
-              qPrintable(handled));
+              accepted_, qPrintable(handled));
+        // The events reached the window: every handler ran, and a fair share of the events
+        // were calculations that showed results. (A short run may miss some.)
+        if (events >= 2000) {
+            for (const QString& handler :
+                 kTests + kProgramButtons + QStringList{"computeBtn", "NewBtn", "ClearBtn"}) {
+                QVERIFY2(handled_.value(handler) >= int(events / 500),
+                         qPrintable(QStringLiteral("%1 ran %2 times")
+                                        .arg(handler)
+                                        .arg(handled_.value(handler))));
+            }
+            QVERIFY2(
+                accepted_ >= int(events / 100),
+                qPrintable(QStringLiteral("%1 results in %2 events").arg(accepted_).arg(events)));
+        }
     }
 };
 

@@ -30,7 +30,7 @@ class SplashTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { toolkit::setTimerSpeedUp(kSpeedUp); }
+    void initTestCase() { nestry::testing::app().setTimerSpeedUp(kSpeedUp); }
     void cleanup() { testing::destroyWindows(); }
 
     void splashAsBuilt() {
