@@ -74,12 +74,13 @@ void BM_request(benchmark::State& state, nestry::DiffInputs inputs) {
 }
 BENCHMARK_CAPTURE(BM_request, lisrel_example,
                   nestry::DiffInputs{nestry::TestType::SB, nestry::SemProgram::LISREL, "100", "50",
-                                     "130", "55", "80", "100", "105", "138"});
+                                     "130", "55", "80", "100", "105", "138", "", "", ""});
 // The SB request whose df difference is 2^63-1 and whose scaled difference lies just below
 // minus the df: it once never ended.
 BENCHMARK_CAPTURE(BM_request, huge_scaled_difference,
                   nestry::DiffInputs{nestry::TestType::SB, nestry::SemProgram::EQS, "0", "0", "1",
-                                     "9223372036854775807", "1", "-9223372036854800000", "", ""});
+                                     "9223372036854775807", "1", "-9223372036854800000", "", "", "",
+                                     "", ""});
 
 const bool kHardRegistered = [] {
     for (const Hard& hard : kHard) {

@@ -164,7 +164,9 @@ DiffInputs ControlWnd::request() const {
                      : LRadioButton().value() ? SemProgram::LISREL
                                               : SemProgram::None;
     for (DiffField field : kAllDiffFields) {
-        inputs.text(field) = entryField(field).text().toStdString();
+        if (hasEntryField(field)) {
+            inputs.text(field) = entryField(field).text().toStdString();
+        }
     }
     return inputs;
 }
@@ -188,7 +190,8 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
     showAll(mlResultRows());
     showAll(probabilityRow());
     switch (inputs.test) {
-        case TestType::None:  // refused by the check
+        case TestType::None:    // refused by the check
+        case TestType::SB2010:  // not offered by the window
             break;
         case TestType::ML:
             write(RCHIfld(), results.RCHIText);

@@ -248,12 +248,15 @@ constexpr Control entryControl(DiffField field) {
 constexpr bool everyFieldHasItsEntryField() {
     for (const DiffFieldInfo& field : kDiffFields) {
         const Control control = entryControl(field.field);
-        if (control == Control::window || kKinds[indexOf(control)] != Kind::TextField)
+        const bool found = control != Control::window;
+        if (found != hasEntryField(field.field) ||
+            (found && kKinds[indexOf(control)] != Kind::TextField))
             return false;
     }
     return true;
 }
-static_assert(everyFieldHasItsEntryField(), "a field of a request has no entry field");
+static_assert(everyFieldHasItsEntryField(),
+              "a field of the window's tests has no entry field, or another field has one");
 
 QWidget* createControl(Kind kind, QWidget* parent) {
     switch (kind) {

@@ -12,6 +12,13 @@
 
 namespace nestry {
 
+// The fields of a request that the window has an entry field for: those of the two tests it
+// offers, ML and SB. (The 2010 test and its M10 values are the command line's.)
+constexpr bool hasEntryField(DiffField field) {
+    const FieldUse use = fieldInfo(field).use;
+    return usedBy(use, TestType::ML) || usedBy(use, TestType::SB);
+}
+
 // Every control of the calculator window, in the order it is built (later ones lie above
 // earlier ones): its kind, its name and what it sits in. This list is where a control is
 // declared. It makes the typed accessors and the creation; ControlWnd.cpp gives each control

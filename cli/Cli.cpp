@@ -38,7 +38,8 @@ std::string_view placeholder(NumberKind kind) {
 
 std::string makeUsage() {
     std::string every;
-    std::string others;
+    std::string scaled;
+    std::string m10;
     for (const DiffFieldInfo& field : kDiffFields) {
         const std::string value =
             std::string(field.option) + " " + std::string(placeholder(field.kind));
@@ -48,14 +49,19 @@ std::string makeUsage() {
                 break;
             case FieldUse::Scaled:
             case FieldUse::Lisrel:
-                others += (others.empty() ? "[" : " [") + value + "]";
+                scaled += (scaled.empty() ? "[" : " [") + value + "]";
+                break;
+            case FieldUse::M10:
+            case FieldUse::M10EqsMplus:
+            case FieldUse::M10Lisrel:
+                m10 += (m10.empty() ? "[" : " [") + value + "]";
                 break;
         }
     }
     // Continuation lines start under the first option, after "Usage: nestry-cli ".
     const std::string indent(18, ' ');
-    return "Usage: nestry-cli --test ml|sb [--program eqs|mplus|lisrel]\n" + indent + every + "\n" +
-           indent + others + "\n" + indent +
+    return "Usage: nestry-cli --test ml|sb|sb2010 [--program eqs|mplus|lisrel]\n" + indent + every +
+           "\n" + indent + scaled + "\n" + indent + m10 + "\n" + indent +
            "[--json]\n"
            "       nestry-cli --csv FILE|-\n"
            "       nestry-cli --help | --version\n";
@@ -81,8 +87,8 @@ const std::vector<std::string_view>& inputColumns() {
 }
 
 // The result texts of a batch, after its input columns and before Warn and message.
-constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown, kRPShown,
-                                          kBSShown,   kNSShown,  kRSBCHIShown};
+constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown,  kRPShown,    kBSShown,
+                                          kNSShown,   kM10SShown, kRSBCHIShown};
 
 std::string makeHelp() {
     std::string values;
@@ -107,8 +113,23 @@ std::string makeHelp() {
     return "\n"
            "Chi-square difference test between a baseline model and a more restricted nested\n"
            "model, with the checks and messages of the Nestry window. --program is needed for\n"
-           "the Satorra-Bentler test (sb): EQS and Mplus scale with the ML chi-squares, LISREL\n"
-           "with the NTWLS chi-squares.\n"
+           "the Satorra-Bentler tests (sb, sb2010): EQS and Mplus scale with the ML\n"
+           "chi-squares, LISREL with the NTWLS chi-squares.\n"
+           "\n"
+           "  ml      the ML difference\n"
+           "  sb      the scaled difference of Satorra and Bentler (2001)\n"
+           "  sb2010  their strictly positive scaled difference (2010), whose correction takes\n"
+           "          the baseline's part from M10, the baseline model evaluated at the nested\n"
+           "          model's final estimates. Use it when sb is negative or unstable (huge, its\n"
+           "          correction near 0), or always, as Satorra and Bentler recommend. For M10,\n"
+           "          run the baseline model again with the nested model's final estimates as\n"
+           "          start values and zero iterations (Mplus: the start values that OUTPUT:\n"
+           "          SVALUES writes; EQS, LISREL: the iteration limit set to 0), and give its\n"
+           "          ML and SB chi-squares (LISREL: its NTWLS and SB chi-squares). The\n"
+           "          baseline's SB chi-square may be left out; given, its scale factor is\n"
+           "          shown. With 0 baseline df M10's values do not enter the statistic. A\n"
+           "          negative result means that M10 is not the baseline model at the nested\n"
+           "          model's estimates.\n"
            "\n"
            "Values, as options and as CSV columns:\n" +
            values +
@@ -179,6 +200,8 @@ std::optional<TestType> parseTest(std::string_view name) {
         return TestType::ML;
     if (isName(n, "sb"))
         return TestType::SB;
+    if (isName(n, "sb2010"))
+        return TestType::SB2010;
     return std::nullopt;
 }
 
@@ -262,7 +285,7 @@ std::string echoed(std::string_view text) {
 }
 
 std::string unknownTest(std::string_view name) {
-    return "unknown test '" + echoed(name) + "' (use ml or sb)";
+    return "unknown test '" + echoed(name) + "' (use ml, sb or sb2010)";
 }
 
 std::string unknownProgram(std::string_view name) {
@@ -302,12 +325,16 @@ bool put(std::ostream& out, std::string_view text) {
     return static_cast<bool>(out);
 }
 
-// The results the window shows for the test, labelled as it labels them.
+// The results the window shows for the test, labelled as it labels them; a result left empty
+// (the 2010 test's baseline factor, when the baseline's SB chi-square is not given) has no line.
 void writePlain(std::ostream& out, TestType test, const DiffResults& results) {
-    const auto shown = shownResults(test);
+    std::vector<ShownResult> shown;
     std::size_t width = 0;
-    for (const ShownResult& result : shown) {
-        width = std::max(width, result.caption.size());
+    for (const ShownResult& result : shownResults(test)) {
+        if (!(results.*result.text).empty()) {
+            shown.push_back(result);
+            width = std::max(width, result.caption.size());
+        }
     }
     std::string lines;
     for (const ShownResult& result : shown) {
@@ -385,12 +412,13 @@ void writeJson(std::ostream& out, const DiffInputs& inputs, const Outcome& outco
                  ", \"program\": " + jsonString(toString(inputs.program)) +
                  ", \"RCHI\": " + jsonNumber(r.RCHI) + ", \"RDF\": " + jsonNumber(r.RDF) +
                  ", \"BS\": " + jsonNumber(r.BS) + ", \"NS\": " + jsonNumber(r.NS) +
-                 ", \"RSBCHI\": " + jsonNumber(r.RSBCHI) + ", \"RP\": " + jsonNumber(r.RP) +
-                 ", \"Warn\": " + (r.Warn ? "true" : "false") + ", \"RCHIText\": " +
-                 jsonString(r.RCHIText) + ", \"RDFText\": " + jsonString(r.RDFText) +
+                 ", \"M10S\": " + jsonNumber(r.M10S) + ", \"RSBCHI\": " + jsonNumber(r.RSBCHI) +
+                 ", \"RP\": " + jsonNumber(r.RP) + ", \"Warn\": " + (r.Warn ? "true" : "false") +
+                 ", \"RCHIText\": " + jsonString(r.RCHIText) +
+                 ", \"RDFText\": " + jsonString(r.RDFText) +
                  ", \"BSText\": " + jsonString(r.BSText) + ", \"NSText\": " + jsonString(r.NSText) +
-                 ", \"RSBCHIText\": " + jsonString(r.RSBCHIText) +
-                 ", \"RPText\": " + jsonString(r.RPText) + "}\n");
+                 ", \"M10SText\": " + jsonString(r.M10SText) + ", \"RSBCHIText\": " +
+                 jsonString(r.RSBCHIText) + ", \"RPText\": " + jsonString(r.RPText) + "}\n");
 }
 
 struct Arguments {

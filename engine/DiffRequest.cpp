@@ -49,6 +49,31 @@ constexpr EmptyRule kLisrelRules[] = {
      false},
 };
 
+// M10's values, asked for after all others, in the words and with the line breaks of the
+// program's other rules.
+constexpr EmptyRule kM10Rules[] = {
+    {DiffField::M10CHI, "Please enter the ML chi-square value of the M10 model", true},
+    {DiffField::M10SBCHI, "Please enter the SB chi-square value of the M10 model", true},
+};
+
+constexpr EmptyRule kM10LisrelRules[] = {
+    {DiffField::M10SBCHI, "Please enter the SB chi-square value of the M10 model", false},
+    {DiffField::M10NTWLS, "Please enter the NTWLS chi-square value of the M10 model.", false},
+};
+
+// A field that a request leaves out of its stage, however its rules list it.
+using Skipped = bool (*)(DiffField);
+
+bool nothingSkipped(DiffField) {
+    return false;
+}
+
+// The 2010 test without the baseline's SB chi-square: the baseline's scaled values are neither
+// asked for nor read.
+bool baselineSkipped(DiffField field) {
+    return field == DiffField::BSBCHI || field == DiffField::NTWLSB;
+}
+
 // How a check reads the texts it uses and words its refusals: the window's way, or strictly.
 class Reading {
   public:
@@ -67,25 +92,28 @@ class Reading {
     }
 
     std::optional<StrictCheck> firstEmpty(const DiffInputViews& inputs,
-                                          std::span<const EmptyRule> rules) const {
+                                          std::span<const EmptyRule> rules,
+                                          Skipped skipped = nothingSkipped) const {
         for (const EmptyRule& rule : rules) {
-            if (inputs.text(rule.field).empty()) {
+            if (!skipped(rule.field) && inputs.text(rule.field).empty()) {
                 return refuse(rule.message, rule.lineBreak, rule.field);
             }
         }
         return std::nullopt;
     }
 
-    // Reads the fields in the order given; the first that the strict reading refuses ends it.
-    std::optional<StrictCheck> read(const DiffInputViews& inputs,
-                                    std::initializer_list<DiffField> fields,
-                                    DiffValues& values) const {
-        for (DiffField field : fields) {
-            const NumberFault fault = read(inputs.text(field), field, values);
-            if (fault != NumberFault::None) {
-                StrictCheck refusal;
-                refusal.check.focus = field;
-                refusal.fault = fault;
+    // A stage of the check: the emptiness rules, then the reading of their fields in their
+    // order; the first text that the strict reading refuses ends it.
+    std::optional<StrictCheck> stage(const DiffInputViews& inputs, std::span<const EmptyRule> rules,
+                                     DiffValues& values, Skipped skipped = nothingSkipped) const {
+        if (auto refusal = firstEmpty(inputs, rules, skipped)) {
+            return refusal;
+        }
+        for (const EmptyRule& rule : rules) {
+            if (skipped(rule.field)) {
+                continue;
+            }
+            if (auto refusal = read(inputs, rule.field, values)) {
                 return refusal;
             }
         }
@@ -93,6 +121,18 @@ class Reading {
     }
 
   private:
+    std::optional<StrictCheck> read(const DiffInputViews& inputs, DiffField field,
+                                    DiffValues& values) const {
+        const NumberFault fault = read(inputs.text(field), field, values);
+        if (fault == NumberFault::None) {
+            return std::nullopt;
+        }
+        StrictCheck refusal;
+        refusal.check.focus = field;
+        refusal.fault = fault;
+        return refusal;
+    }
+
     NumberFault read(std::string_view text, DiffField field, DiffValues& values) const {
         switch (field) {
             case DiffField::BCHI:
@@ -111,6 +151,12 @@ class Reading {
                 return decimal(text, values.NTWLSB);
             case DiffField::NTWLSN:
                 return decimal(text, values.NTWLSN);
+            case DiffField::M10CHI:
+                return decimal(text, values.M10CHI);
+            case DiffField::M10SBCHI:
+                return decimal(text, values.M10SBCHI);
+            case DiffField::M10NTWLS:
+                return decimal(text, values.M10NTWLS);
         }
         return NumberFault::NotANumber;
     }
@@ -134,6 +180,25 @@ class Reading {
     bool strict_;
 };
 
+// The rules of the scaled tests' values for the program: the models' SB and NTWLS values (the
+// NTWLS chi-squares for LISREL alone), and M10's, whose unscaled chi-square is the one the
+// program's scale factors divide by the SB chi-square: NTWLS for LISREL, ML for EQS and Mplus.
+struct ScaledRules {
+    std::span<const EmptyRule> models, m10;
+};
+
+ScaledRules scaledRules(SemProgram program) {
+    switch (program) {
+        case SemProgram::LISREL:
+            return {kLisrelRules, kM10LisrelRules};
+        case SemProgram::None:  // refused before
+        case SemProgram::EQS:
+        case SemProgram::Mplus:
+            break;
+    }
+    return {kScaledRules, kM10Rules};
+}
+
 // The rules of the check in their order; the reading decides how texts become numbers.
 StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
     switch (inputs.test) {
@@ -143,19 +208,15 @@ StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
         case TestType::ML:
             break;  // the program is not consulted
         case TestType::SB:
+        case TestType::SB2010:
             if (inputs.program == SemProgram::None) {
                 return reading.refuse("Select the SEM program used to compute chi-square values.",
                                       false, std::nullopt);
             }
             break;
     }
-    if (auto refusal = reading.firstEmpty(inputs, kModelRules)) {
-        return *refusal;
-    }
-
     DiffValues values;
-    if (auto refusal = reading.read(
-            inputs, {DiffField::BCHI, DiffField::BDF, DiffField::NCHI, DiffField::NDF}, values)) {
+    if (auto refusal = reading.stage(inputs, kModelRules, values)) {
         return *refusal;
     }
     // Both refusals put the cursor on the baseline field, whichever value is out of line.
@@ -174,31 +235,25 @@ StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
         case TestType::ML:
             break;  // the SB and NTWLS texts are never looked at
         case TestType::SB:
-            switch (inputs.program) {
-                case SemProgram::None:  // refused above
-                case SemProgram::EQS:
-                case SemProgram::Mplus:
-                    if (auto refusal = reading.firstEmpty(inputs, kScaledRules)) {
-                        return *refusal;
-                    }
-                    if (auto refusal =
-                            reading.read(inputs, {DiffField::BSBCHI, DiffField::NSBCHI}, values)) {
-                        return *refusal;
-                    }
-                    break;
-                case SemProgram::LISREL:
-                    if (auto refusal = reading.firstEmpty(inputs, kLisrelRules)) {
-                        return *refusal;
-                    }
-                    if (auto refusal = reading.read(inputs,
-                                                    {DiffField::BSBCHI, DiffField::NSBCHI,
-                                                     DiffField::NTWLSB, DiffField::NTWLSN},
-                                                    values)) {
-                        return *refusal;
-                    }
-                    break;
+            if (auto refusal = reading.stage(inputs, scaledRules(inputs.program).models, values)) {
+                return *refusal;
+            }
+            values.baselineScaled = true;
+            break;
+        case TestType::SB2010: {
+            // The baseline's scale factor is only shown: the test scales with M10's.
+            values.baselineScaled = !inputs.text(DiffField::BSBCHI).empty();
+            const ScaledRules rules = scaledRules(inputs.program);
+            if (auto refusal =
+                    reading.stage(inputs, rules.models, values,
+                                  values.baselineScaled ? nothingSkipped : baselineSkipped)) {
+                return *refusal;
+            }
+            if (auto refusal = reading.stage(inputs, rules.m10, values)) {
+                return *refusal;
             }
             break;
+        }
     }
 
     StrictCheck accepted;
@@ -476,6 +531,8 @@ std::string_view toString(TestType test) {
             return "ML";
         case TestType::SB:
             return "SB";
+        case TestType::SB2010:
+            return "SB2010";
     }
     return "None";
 }

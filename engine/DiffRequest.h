@@ -9,19 +9,36 @@
 
 namespace nestry {
 
-enum class TestType { None, ML, SB };
+// SB is the scaled difference of Satorra and Bentler (2001); SB2010 their strictly positive
+// test (2010), which scales the baseline's part of the correction with M10, the baseline model
+// evaluated at the nested model's final estimates. The window offers ML and SB.
+enum class TestType { None, ML, SB, SB2010 };
 
 enum class SemProgram { None, EQS, Mplus, LISREL };
 
-// The eight entry fields of a request, named like the window's entry fields without "fld".
+// The entry fields of a request, the first eight named like the window's entry fields without
+// "fld"; the three of M10 belong to the 2010 test, which the window does not offer.
 // kDiffFields below says everything else about them.
-enum class DiffField { BCHI, BDF, NCHI, NDF, BSBCHI, NSBCHI, NTWLSB, NTWLSN };
+enum class DiffField {
+    BCHI,
+    BDF,
+    NCHI,
+    NDF,
+    BSBCHI,
+    NSBCHI,
+    NTWLSB,
+    NTWLSN,
+    M10CHI,
+    M10SBCHI,
+    M10NTWLS
+};
 
 // Texts exactly as entered: untrimmed, possibly pasted, possibly not a number at all.
 struct DiffInputs {
     TestType test = TestType::None;
     SemProgram program = SemProgram::None;
     std::string BCHI, BDF, NCHI, NDF, BSBCHI, NSBCHI, NTWLSB, NTWLSN;
+    std::string M10CHI, M10SBCHI, M10NTWLS;
 
     std::string& text(DiffField field);
     const std::string& text(DiffField field) const;
@@ -31,12 +48,36 @@ struct DiffInputs {
 // number read as a signed 64-bit integer.
 enum class NumberKind { Decimal, Whole };
 
-// Which requests read the field.
-enum class FieldUse { Every, Scaled, Lisrel };
+// Which requests read the field. The 2010 test reads the baseline's SB chi-square (and for
+// LISREL its NTWLS chi-square) only when that SB chi-square is entered.
+enum class FieldUse {
+    Every,        // every request
+    Scaled,       // SB and SB2010
+    Lisrel,       // SB and SB2010 with LISREL
+    M10,          // SB2010
+    M10EqsMplus,  // SB2010 with EQS or Mplus
+    M10Lisrel,    // SB2010 with LISREL
+};
+
+// Whether a request for the test reads fields of this use, with some program.
+constexpr bool usedBy(FieldUse use, TestType test) {
+    switch (test) {
+        case TestType::None:
+            return false;
+        case TestType::ML:
+            return use == FieldUse::Every;
+        case TestType::SB:
+            return use == FieldUse::Every || use == FieldUse::Scaled || use == FieldUse::Lisrel;
+        case TestType::SB2010:
+            return true;
+    }
+    return false;
+}
 
 struct DiffFieldInfo {
     DiffField field;
     std::string_view name;     // the enumerator's name: CSV column, JSON focus, window control
+                               // (the window has none for M10)
     std::string_view option;   // the command line's option
     std::string_view caption;  // the value entered, in words
     NumberKind kind;
@@ -64,6 +105,12 @@ inline constexpr DiffFieldInfo kDiffFields[] = {
     {DiffField::NTWLSN, "NTWLSN", "--nested-ntwls",
      "NTWLS chi-square of the nested comparison model", NumberKind::Decimal, FieldUse::Lisrel,
      &DiffInputs::NTWLSN},
+    {DiffField::M10CHI, "M10CHI", "--m10-chisq", "ML chi-square of the M10 model",
+     NumberKind::Decimal, FieldUse::M10EqsMplus, &DiffInputs::M10CHI},
+    {DiffField::M10SBCHI, "M10SBCHI", "--m10-sb", "SB chi-square of the M10 model",
+     NumberKind::Decimal, FieldUse::M10, &DiffInputs::M10SBCHI},
+    {DiffField::M10NTWLS, "M10NTWLS", "--m10-ntwls", "NTWLS chi-square of the M10 model",
+     NumberKind::Decimal, FieldUse::M10Lisrel, &DiffInputs::M10NTWLS},
 };
 
 constexpr const DiffFieldInfo& fieldInfo(DiffField field) {
@@ -110,6 +157,12 @@ struct DiffValues {
     double NSBCHI = 0.0;
     double NTWLSB = 0.0;
     double NTWLSN = 0.0;
+    double M10CHI = 0.0;
+    double M10SBCHI = 0.0;
+    double M10NTWLS = 0.0;
+    // The baseline's scaled values were read: always for SB, for SB2010 when its SB chi-square
+    // was entered.
+    bool baselineScaled = false;
 };
 
 struct DiffCheck {
@@ -123,6 +176,10 @@ struct DiffCheck {
 inline constexpr std::string_view kEndOfLine = "\n";
 
 // The window's check: its rules in their order, and entry texts read leniently (below).
+// The 2010 test, after the rules of every request, asks for the nested model's scaled values
+// as SB does, and for the baseline's only when its SB chi-square is entered (LISREL then needs
+// its NTWLS chi-square too); then for M10's, by rules of their own: its ML and SB chi-squares
+// for EQS and Mplus, its SB and NTWLS chi-squares for LISREL.
 DiffCheck checkInputs(const DiffInputs& inputs);
 
 // Entry texts are never refused for their form, so every text must read as some number:
@@ -157,7 +214,8 @@ std::string_view describe(NumberFault fault);
 // The window's rules in the window's order, with the strict reading: a text the request reads
 // is refused for its form where it is read, after the emptiness rules of its stage (the
 // baseline and nested ML values, in field order, before rules 7 and 8; the SB and NTWLS values
-// after rules 9 to 14). A refusal of a rule has the rule's message without any line break; a
+// after rules 9 to 14; the M10 values of the 2010 test after their own emptiness rules, which
+// come last). A refusal of a rule has the rule's message without any line break; a
 // refusal for a text's form has fault set, focus on the field and no message, which the caller
 // writes, naming the field as its user knows it.
 struct StrictCheck {

@@ -17,23 +17,28 @@ double floored(double p) {
     return .0001 > p ? .0001 : p;
 }
 
-// The unscaled chi-squares of the baseline and the nested model that the program's scaling
-// factors divide by the SB chi-squares.
-std::pair<double, double> unscaled(SemProgram program, const DiffValues& values) {
+// The unscaled chi-squares of the baseline model, the nested model and M10 that the program's
+// scaling factors divide by the SB chi-squares.
+struct Unscaled {
+    double baseline, nested, m10;
+};
+
+Unscaled unscaled(SemProgram program, const DiffValues& values) {
     switch (program) {
         case SemProgram::LISREL:
-            return {values.NTWLSB, values.NTWLSN};
+            return {values.NTWLSB, values.NTWLSN, values.M10NTWLS};
         case SemProgram::None:  // refused by the check
         case SemProgram::EQS:
         case SemProgram::Mplus:
             break;
     }
-    return {values.BCHI, values.NCHI};
+    return {values.BCHI, values.NCHI, values.M10CHI};
 }
 
 // The numerator a - b of the scaling correction, or an exact 0 where it is rounding noise.
 //
-// a and b come from four chi-square texts. A program that computes in doubles prints at most
+// a and b come from four chi-square texts (the baseline model's or M10's, and the nested
+// model's). A program that computes in doubles prints at most
 // 15 significant digits that mean anything, so each text may be off by half a unit in its 15th
 // digit, up to 5e-15 of itself (22.5 units of 2^-52); a scaling factor, the quotient of two
 // texts, carries up to twice that, and a and b each carry their factor's error, so their
@@ -58,9 +63,25 @@ constexpr MaskParts kChiSquareParts = partsOf(kChiSquareMask);
 constexpr MaskParts kScaleFactorParts = partsOf(kScaleFactorMask);
 constexpr MaskParts kProbabilityParts = partsOf(kProbabilityMask);
 
+// The scaled difference of the ML difference and the nested factor already in r, its
+// probability, its warning and their texts; b is the baseline's term of the scaling correction
+// (a - b) / df difference, a being the nested df times the nested factor. The numerator is the
+// ML difference for every program; NTWLS values enter only through the scaling factors.
+void scale(DiffResults& r, const DiffValues& values, double b) {
+    const double a = static_cast<double>(values.NDF) * r.NS;
+    const double cd = correctionNumerator(a, b) / static_cast<double>(r.RDF);
+    r.RSBCHI = r.RCHI / cd;
+    r.RP = floored(ProbModule::x2prob(r.RSBCHI, r.RDF));
+    r.Warn = r.RSBCHI < 0.0;
+    r.NSText = formatMask(r.NS, kScaleFactorParts);
+    r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareParts);
+}
+
 constexpr ShownResult kMLShown[] = {kRCHIShown, kRDFShown, kRPShown};
 constexpr ShownResult kSBShown[] = {kRCHIShown, kRDFShown,    kBSShown,
                                     kNSShown,   kRSBCHIShown, kRPShown};
+constexpr ShownResult kSB2010Shown[] = {kRCHIShown, kRDFShown,    kBSShown, kNSShown,
+                                        kM10SShown, kRSBCHIShown, kRPShown};
 
 }  // namespace
 
@@ -75,20 +96,29 @@ DiffResults computeResults(TestType test, SemProgram program, const DiffValues& 
             r.RP = floored(ProbModule::x2prob(r.RCHI, r.RDF));
             break;
         case TestType::SB: {
-            const auto [baseline, nested] = unscaled(program, values);
-            r.BS = baseline / values.BSBCHI;
-            r.NS = nested / values.NSBCHI;
-            const double a = static_cast<double>(values.NDF) * r.NS;
-            const double b = static_cast<double>(values.BDF) * r.BS;
-            const double cd = correctionNumerator(a, b) / static_cast<double>(r.RDF);
-            // The numerator is the ML difference for every program; NTWLS values enter only
-            // through the scaling factors.
-            r.RSBCHI = r.RCHI / cd;
-            r.RP = floored(ProbModule::x2prob(r.RSBCHI, r.RDF));
-            r.Warn = r.RSBCHI < 0.0;
+            const Unscaled u = unscaled(program, values);
+            r.BS = u.baseline / values.BSBCHI;
+            r.NS = u.nested / values.NSBCHI;
             r.BSText = formatMask(r.BS, kScaleFactorParts);
-            r.NSText = formatMask(r.NS, kScaleFactorParts);
-            r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareParts);
+            scale(r, values, static_cast<double>(values.BDF) * r.BS);
+            break;
+        }
+        case TestType::SB2010: {
+            const Unscaled u = unscaled(program, values);
+            if (values.baselineScaled) {
+                r.BS = u.baseline / values.BSBCHI;
+                r.BSText = formatMask(r.BS, kScaleFactorParts);
+            }
+            r.NS = u.nested / values.NSBCHI;
+            r.M10S = u.m10 / values.M10SBCHI;
+            r.M10SText = formatMask(r.M10S, kScaleFactorParts);
+            // The baseline's term d1 c10 is the trace that M10's scaling factor divides by its
+            // df. With a saturated baseline (d1 = 0) M10 has no df, the trace is 0, and M10's
+            // SB chi-square is no scaled statistic (lavaan prints the ML value again; a 0 would
+            // give an infinite factor): the term is 0 whatever that factor, never 0 times an
+            // infinity or NaN. The test is then (T0 - T1) / c0, which is T0sb when T1 is 0.
+            const double b = values.BDF == 0 ? 0.0 : static_cast<double>(values.BDF) * r.M10S;
+            scale(r, values, b);
             break;
         }
     }
@@ -107,6 +137,8 @@ std::span<const ShownResult> shownResults(TestType test) {
             return kMLShown;
         case TestType::SB:
             return kSBShown;
+        case TestType::SB2010:
+            return kSB2010Shown;
     }
     return {};
 }

@@ -19,13 +19,14 @@ inline constexpr std::string_view kProbabilityMask = ".####";
 struct DiffResults {
     double RCHI = 0.0;     // ML chi-square difference, nested minus baseline
     std::int64_t RDF = 0;  // degrees-of-freedom difference, at least 1
-    double BS = 0.0;       // scaling factor of the baseline model (SB)
-    double NS = 0.0;       // scaling factor of the nested model (SB)
-    double RSBCHI = 0.0;   // Satorra-Bentler scaled difference (SB)
+    double BS = 0.0;       // scaling factor of the baseline model (SB; SB2010 when entered)
+    double NS = 0.0;       // scaling factor of the nested model (SB, SB2010)
+    double M10S = 0.0;     // scaling factor of M10 (SB2010)
+    double RSBCHI = 0.0;   // Satorra-Bentler scaled difference (SB, SB2010)
     double RP = 0.0;       // probability of the tested difference, floored at .0001
-    bool Warn = false;     // the scaled difference is negative (SB)
+    bool Warn = false;     // the scaled difference is negative (SB, SB2010)
     std::string RCHIText, RDFText, RPText;
-    std::string BSText, NSText, RSBCHIText;
+    std::string BSText, NSText, M10SText, RSBCHIText;
 };
 
 // Expects the test, program and values of an accepted check.
@@ -42,14 +43,17 @@ inline constexpr ShownResult kRCHIShown{"RCHI", "ML Diff", &DiffResults::RCHITex
 inline constexpr ShownResult kRDFShown{"RDF", "df Diff", &DiffResults::RDFText};
 inline constexpr ShownResult kBSShown{"BS", "Baseline ML Scale factor", &DiffResults::BSText};
 inline constexpr ShownResult kNSShown{"NS", "Nested ML Scale factor", &DiffResults::NSText};
+inline constexpr ShownResult kM10SShown{"M10S", "M10 ML Scale factor", &DiffResults::M10SText};
 inline constexpr ShownResult kRSBCHIShown{"RSBCHI", "SB Diff", &DiffResults::RSBCHIText};
 inline constexpr ShownResult kRPShown{"RP", "Probability", &DiffResults::RPText};
 
 // The results a test shows, labelled as the window labels them: the differences first, the
-// probability last. None without a test.
+// probability last. None without a test. The 2010 test, which the window does not offer, has
+// the results of SB and M10's scale factor; its baseline factor is empty when not entered.
 std::span<const ShownResult> shownResults(TestType test);
 
-// Shown with the results when Warn is set.
+// Shown with the results when Warn is set. A negative 2010 test means that the M10 values do
+// not belong to the baseline model restricted to the nested model's estimates.
 inline constexpr std::string_view kNegativeWarning = "Warning: Negative chi-square difference";
 
 }  // namespace nestry

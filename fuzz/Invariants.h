@@ -69,8 +69,8 @@ inline void checkProbabilityText(std::string_view text) {
             "probability text is below .0001", text);
 }
 
-// The fourteen refusals of the check, each with or without its line break as the rule says; or,
-// as the command line writes them, all without one.
+// The refusals of the check (the window's fourteen and the four of M10), each with or without
+// its line break as the rule says; or, as the command line writes them, all without one.
 inline bool isRefusal(std::string_view message, bool lineBreaks = true) {
     struct Refusal {
         std::string_view text;
@@ -91,6 +91,10 @@ inline bool isRefusal(std::string_view message, bool lineBreaks = true) {
         {"Please enter the SB chi-square value of the nested comparison model", false},
         {"Please enter the NTWLS chi-square value of the baseline model.", false},
         {"Please enter the NTWLS chi-square value of the nested comparison model.", false},
+        {"Please enter the ML chi-square value of the M10 model", true},
+        {"Please enter the SB chi-square value of the M10 model", true},
+        {"Please enter the SB chi-square value of the M10 model", false},
+        {"Please enter the NTWLS chi-square value of the M10 model.", false},
     };
     return std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
         return message == std::string(r.text) + (r.lineBreak && lineBreaks ? "\n" : "");
@@ -153,13 +157,20 @@ inline std::optional<double> parseDouble(std::string_view text) {
 
 namespace nestry::fuzz {
 
+inline constexpr std::size_t kFieldCount = std::size(kDiffFields);
+
+// The result texts of the scale factors.
+struct FactorTexts {
+    std::string_view BS, NS, M10S;
+};
+
 // What an accepted request of the command line must have read: each value it uses is, with
 // its blanks gone, a text that from_chars reads whole as a finite number not below 0, and the
 // results come from exactly those numbers. texts holds the value of each field as given,
-// program whether LISREL, EQS or Mplus scales an SB test (None for ML).
-inline void checkAcceptedNumbers(TestType test, SemProgram program, const std::string (&texts)[8],
-                                 std::string_view RCHIText, std::string_view RDFText,
-                                 std::string_view BSText, std::string_view NSText) {
+// program whether LISREL, EQS or Mplus scales a scaled test (None for ML).
+inline void checkAcceptedNumbers(TestType test, SemProgram program,
+                                 const std::string (&texts)[kFieldCount], std::string_view RCHIText,
+                                 std::string_view RDFText, const FactorTexts& factors) {
     const auto number = [&](DiffField field) {
         const std::string_view text = trimmedBlanks(texts[static_cast<int>(field)]);
         const auto value = parseDouble(text);
@@ -187,15 +198,32 @@ inline void checkAcceptedNumbers(TestType test, SemProgram program, const std::s
         require(RDFText == std::to_string(ndfExact - bdfExact),
                 "the df difference is not exactly that of the df given", RDFText);
     }
-    if (test != TestType::SB) {
-        require(BSText.empty() && NSText.empty(), "an ML test with scale factors");
+    if (test != TestType::SB && test != TestType::SB2010) {
+        require(factors.BS.empty() && factors.NS.empty() && factors.M10S.empty(),
+                "an ML test with scale factors");
         return;
     }
     const bool lisrel = program == SemProgram::LISREL;
-    const double bs = (lisrel ? number(DiffField::NTWLSB) : b) / number(DiffField::BSBCHI);
+    // The 2010 test shows the baseline's factor when its SB chi-square is given.
+    if (test == TestType::SB ||
+        !trimmedBlanks(texts[static_cast<int>(DiffField::BSBCHI)]).empty()) {
+        const double bs = (lisrel ? number(DiffField::NTWLSB) : b) / number(DiffField::BSBCHI);
+        require(factors.BS == formatMask(bs, kScaleFactorMask), "the baseline scale factor",
+                factors.BS);
+    } else {
+        require(factors.BS.empty(), "a baseline scale factor without its SB chi-square",
+                factors.BS);
+    }
     const double ns = (lisrel ? number(DiffField::NTWLSN) : n) / number(DiffField::NSBCHI);
-    require(BSText == formatMask(bs, kScaleFactorMask), "the baseline scale factor", BSText);
-    require(NSText == formatMask(ns, kScaleFactorMask), "the nested scale factor", NSText);
+    require(factors.NS == formatMask(ns, kScaleFactorMask), "the nested scale factor", factors.NS);
+    if (test == TestType::SB) {
+        require(factors.M10S.empty(), "the 2001 test with an M10 scale factor", factors.M10S);
+        return;
+    }
+    const double m10s =
+        number(lisrel ? DiffField::M10NTWLS : DiffField::M10CHI) / number(DiffField::M10SBCHI);
+    require(factors.M10S == formatMask(m10s, kScaleFactorMask), "the M10 scale factor",
+            factors.M10S);
 }
 
 }  // namespace nestry::fuzz

@@ -22,18 +22,23 @@ namespace {
 
 using Record = std::vector<std::string>;
 
+using nestry::fuzz::kFieldCount;
+
 // The choices, then the fields of a request.
-const std::array<std::string_view, 10> kInputColumns = [] {
-    std::array<std::string_view, 10> columns = {"test", "program"};
-    static_assert(std::size(nestry::kDiffFields) == columns.size() - 2);
-    for (std::size_t i = 0; i < std::size(nestry::kDiffFields); ++i) {
+const std::array<std::string_view, kFieldCount + 2> kInputColumns = [] {
+    std::array<std::string_view, kFieldCount + 2> columns = {"test", "program"};
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
         columns[i + 2] = nestry::kDiffFields[i].name;
     }
     return columns;
 }();
 constexpr std::string_view kHeader =
-    "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,RCHIText,RDFText,RPText,BSText,"
-    "NSText,RSBCHIText,Warn,message";
+    "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,M10CHI,M10SBCHI,M10NTWLS,"
+    "RCHIText,RDFText,RPText,BSText,NSText,M10SText,RSBCHIText,Warn,message";
+// Where the output columns begin: the results, Warn and the message after the input columns.
+constexpr std::size_t kResults = kFieldCount + 2;
+constexpr std::size_t kWarn = kResults + 7;
+constexpr std::size_t kMessage = kWarn + 1;
 
 using Read = nestry::cli::testing::CsvRecord;
 
@@ -147,46 +152,57 @@ void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output)
         }
         require(row < output.size(), "an input row has no output row");
         const Record& out = output[row++].fields;
-        require(out.size() == 18, "an output row without 18 fields");
+        require(out.size() == kMessage + 1, "an output row with another number of fields");
 
-        std::array<std::string, 10> cells;
+        std::array<std::string, kInputColumns.size()> cells;
         for (std::size_t i = 0; i < in.fields.size() && i < columnOf.size(); ++i) {
             cells[columnOf[i]] = in.fields[i];
         }
         for (std::size_t c = 0; c < cells.size(); ++c) {
             require(out[c] == cells[c], "an input column changed on its way out", out[c]);
         }
-        const std::string& message = out[17];
-        require(out[16] == "true" || out[16] == "false", "Warn is not true or false", out[16]);
+        const std::string& message = out[kMessage];
+        require(out[kWarn] == "true" || out[kWarn] == "false", "Warn is not true or false",
+                out[kWarn]);
         if (!in.error.empty()) {
             require(message == in.error, "a malformed row without the reader's message", message);
         }
         if (!message.empty()) {
             nestry::fuzz::checkOneLine(message);
             require(isRowMessage(message, in), "a row message of no known kind", message);
-            for (std::size_t c = 10; c < 16; ++c) {
+            for (std::size_t c = kResults; c < kWarn; ++c) {
                 require(out[c].empty(), "a refused row with results", out[c]);
             }
             continue;
         }
-        for (std::size_t c : {10, 11, 12}) {
+        // RCHIText, RDFText, RPText, BSText, NSText, M10SText, RSBCHIText.
+        const std::size_t rchi = kResults, rdf = kResults + 1, rp = kResults + 2, bs = kResults + 3,
+                          ns = kResults + 4, m10s = kResults + 5, rsbchi = kResults + 6;
+        for (std::size_t c : {rchi, rdf, rp}) {
             nestry::fuzz::checkResultText(out[c]);
         }
-        nestry::fuzz::checkProbabilityText(out[12]);
-        const bool scaled = lower(cells[0]) == "sb";
-        for (std::size_t c : {13, 14, 15}) {
-            if (scaled) {
+        nestry::fuzz::checkProbabilityText(out[rp]);
+        const std::string test = lower(cells[0]);
+        const auto testType = test == "sb"       ? nestry::TestType::SB
+                              : test == "sb2010" ? nestry::TestType::SB2010
+                                                 : nestry::TestType::ML;
+        if (testType == nestry::TestType::ML) {
+            require(out[rsbchi].empty(), "an ML row with a scaled difference", out[rsbchi]);
+        } else {
+            nestry::fuzz::checkResultText(out[rsbchi]);
+        }
+        // Which factors a row has is checked with their values below.
+        for (std::size_t c : {bs, ns, m10s}) {
+            if (!out[c].empty()) {
                 nestry::fuzz::checkResultText(out[c]);
-            } else {
-                require(out[c].empty(), "an ML row with scaled results", out[c]);
             }
         }
-        std::string texts[8];
+        std::string texts[kFieldCount];
         std::copy(cells.begin() + 2, cells.end(), std::begin(texts));
         nestry::fuzz::checkAcceptedNumbers(
-            scaled ? nestry::TestType::SB : nestry::TestType::ML,
+            testType,
             lower(cells[1]) == "lisrel" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS,
-            texts, out[10], out[11], out[13], out[14]);
+            texts, out[rchi], out[rdf], {out[bs], out[ns], out[m10s]});
     }
     require(row == output.size(), "more output rows than input rows");
 }
@@ -221,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool anyMessage = false;
     for (std::size_t r = 1; r < output.size(); ++r) {
-        anyMessage = anyMessage || !output[r].fields[17].empty();
+        anyMessage = anyMessage || !output[r].fields[kMessage].empty();
     }
     require((status == 1) == anyMessage, "exit status does not say whether a row was refused");
     return 0;

@@ -118,19 +118,22 @@ std::string unquoted(const std::string& json) {
 // An accepted request's JSON: the numbers are those of the texts given, read as from_chars
 // reads them, and the df difference and its text agree.
 void checkAcceptedJson(const std::vector<std::string>& args, const std::string& json) {
-    std::string texts[8];
+    std::string texts[nestry::fuzz::kFieldCount];
     for (const nestry::DiffFieldInfo& field : nestry::kDiffFields) {
         texts[static_cast<int>(field.field)] = valueOf(args, field.option);
     }
     const std::string test = unquoted(member(json, "test"));
     const std::string program = unquoted(member(json, "program"));
-    const auto testType = test == "SB" ? nestry::TestType::SB : nestry::TestType::ML;
+    const auto testType = test == "SB"       ? nestry::TestType::SB
+                          : test == "SB2010" ? nestry::TestType::SB2010
+                                             : nestry::TestType::ML;
     const auto semProgram =
         program == "LISREL" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS;
     nestry::fuzz::checkAcceptedNumbers(
         testType, semProgram, texts, unquoted(member(json, "RCHIText")),
-        unquoted(member(json, "RDFText")), unquoted(member(json, "BSText")),
-        unquoted(member(json, "NSText")));
+        unquoted(member(json, "RDFText")),
+        {unquoted(member(json, "BSText")), unquoted(member(json, "NSText")),
+         unquoted(member(json, "M10SText"))});
 
     const auto read = [&](nestry::DiffField field) {
         return *nestry::fuzz::parseDouble(

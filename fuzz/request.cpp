@@ -1,7 +1,8 @@
 // The whole request path: checkInputs, then computeResults and every text.
 //
-// Input: a byte choosing the test, a byte choosing the program, then the eight entry texts in
-// DiffField order, separated by line feeds (missing ones are empty).
+// Input: a byte choosing the test, a byte choosing the program, then the entry texts in
+// DiffField order (the window's eight, then M10's three), separated by line feeds (missing ones
+// are empty).
 
 #include <algorithm>
 #include <charconv>
@@ -25,7 +26,7 @@ namespace {
 DiffInputs inputsFrom(const std::uint8_t* data, std::size_t size) {
     DiffInputs inputs;
     if (size >= 1) {
-        inputs.test = static_cast<TestType>(data[0] % 3);
+        inputs.test = static_cast<TestType>(data[0] % 4);
     }
     if (size >= 2) {
         inputs.program = static_cast<SemProgram>(data[1] % 4);
@@ -44,7 +45,7 @@ DiffInputs inputsFrom(const std::uint8_t* data, std::size_t size) {
 }
 
 void checkRefusal(const DiffCheck& check) {
-    require(fuzz::isRefusal(check.message), "a refusal that is none of the 14", check.message);
+    require(fuzz::isRefusal(check.message), "a refusal of no rule", check.message);
     // Only the two choices of test and program leave the focus where it is.
     const bool choice = check.message.starts_with("Select");
     require(choice != check.focus.has_value(), "focus does not fit the refusal", check.message);
@@ -71,7 +72,8 @@ void checkResults(const DiffInputs& inputs, const DiffValues& values, const Diff
                 "probability text is not the probability rounded", r.RPText);
     }
 
-    const bool scaled = inputs.test == TestType::SB;
+    const bool scaled = inputs.test == TestType::SB || inputs.test == TestType::SB2010;
+    const bool m10 = inputs.test == TestType::SB2010;
     const double tested = scaled ? r.RSBCHI : r.RCHI;
     // NaN exactly for a tested difference that is NaN, negative or infinite.
     const bool noTail = std::isnan(tested) || tested < 0 || std::isinf(tested);
@@ -82,23 +84,43 @@ void checkResults(const DiffInputs& inputs, const DiffValues& values, const Diff
             "warning not exactly for a negative scaled difference");
 
     for (const std::string* text : {&r.BSText, &r.NSText, &r.RSBCHIText}) {
-        if (scaled) {
+        if (scaled && (text != &r.BSText || values.baselineScaled)) {
             fuzz::checkResultText(*text);
         } else {
-            require(text->empty(), "an ML test fills a scaled text", *text);
+            require(text->empty(), "a scaled text of a test or model without it", *text);
         }
     }
+    if (m10) {
+        fuzz::checkResultText(r.M10SText);
+    } else {
+        require(r.M10SText.empty(), "M10's factor without the 2010 test", r.M10SText);
+    }
+    require(
+        values.baselineScaled == (inputs.test == TestType::SB || (m10 && !inputs.BSBCHI.empty())),
+        "the baseline's scaled values read otherwise than asked for");
 }
 
-// Whether the request reads the field.
+// Whether the request reads the field. The 2010 test reads the baseline's scaled values only
+// with its SB chi-square.
 bool reads(const DiffInputs& inputs, DiffField field) {
+    const bool sb = inputs.test == TestType::SB;
+    const bool m10 = inputs.test == TestType::SB2010;
+    const bool lisrel = inputs.program == SemProgram::LISREL;
+    const bool baseline = field == DiffField::BSBCHI || field == DiffField::NTWLSB;
+    const bool scaled = sb || (m10 && (!baseline || !inputs.BSBCHI.empty()));
     switch (fieldInfo(field).use) {
         case FieldUse::Every:
             return true;
         case FieldUse::Scaled:
-            return inputs.test == TestType::SB;
+            return scaled;
         case FieldUse::Lisrel:
-            return inputs.test == TestType::SB && inputs.program == SemProgram::LISREL;
+            return scaled && lisrel;
+        case FieldUse::M10:
+            return m10;
+        case FieldUse::M10EqsMplus:
+            return m10 && !lisrel;
+        case FieldUse::M10Lisrel:
+            return m10 && lisrel;
     }
     return true;
 }
@@ -121,9 +143,11 @@ void checkStrict(const DiffInputs& inputs, const DiffCheck& window) {
     const StrictCheck strict = checkInputsStrictly(inputs);
     if (strict.check.accepted) {
         const DiffValues& v = strict.check.values;
-        const double decimals[] = {v.BCHI, v.NCHI, v.BSBCHI, v.NSBCHI, v.NTWLSB, v.NTWLSN};
-        const DiffField fields[] = {DiffField::BCHI,   DiffField::NCHI,   DiffField::BSBCHI,
-                                    DiffField::NSBCHI, DiffField::NTWLSB, DiffField::NTWLSN};
+        const double decimals[] = {v.BCHI,   v.NCHI,   v.BSBCHI,   v.NSBCHI,  v.NTWLSB,
+                                   v.NTWLSN, v.M10CHI, v.M10SBCHI, v.M10NTWLS};
+        const DiffField fields[] = {DiffField::BCHI,   DiffField::NCHI,     DiffField::BSBCHI,
+                                    DiffField::NSBCHI, DiffField::NTWLSB,   DiffField::NTWLSN,
+                                    DiffField::M10CHI, DiffField::M10SBCHI, DiffField::M10NTWLS};
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             if (!reads(inputs, fields[i])) {
                 require(decimals[i] == 0.0, "a value the request does not read is not 0");
@@ -175,7 +199,8 @@ void checkStrict(const DiffInputs& inputs, const DiffCheck& window) {
         const DiffValues& b = strict.check.values;
         require(a.BCHI == b.BCHI && a.NCHI == b.NCHI && a.BDF == b.BDF && a.NDF == b.NDF &&
                     a.BSBCHI == b.BSBCHI && a.NSBCHI == b.NSBCHI && a.NTWLSB == b.NTWLSB &&
-                    a.NTWLSN == b.NTWLSN,
+                    a.NTWLSN == b.NTWLSN && a.M10CHI == b.M10CHI && a.M10SBCHI == b.M10SBCHI &&
+                    a.M10NTWLS == b.M10NTWLS && a.baselineScaled == b.baselineScaled,
                 "on plain texts, the strict check reads other numbers than the window's");
     }
 }

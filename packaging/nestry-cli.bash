@@ -5,7 +5,7 @@ _nestry_cli() {
 
     case $prev in
         --test)
-            COMPREPLY=($(compgen -W 'ml sb' -- "$cur"))
+            COMPREPLY=($(compgen -W 'ml sb sb2010' -- "$cur"))
             return
             ;;
         --program)
@@ -16,7 +16,7 @@ _nestry_cli() {
             _filedir csv
             return
             ;;
-        --baseline-* | --nested-* | --help | -h | --version)
+        --baseline-* | --nested-* | --m10-* | --help | -h | --version)
             return # a number, or nothing more
             ;;
     esac
@@ -25,7 +25,8 @@ _nestry_cli() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--test --program --baseline-chisq --baseline-df
             --nested-chisq --nested-df --baseline-sb --nested-sb --baseline-ntwls
-            --nested-ntwls --json --csv --help --version' -- "$cur"))
+            --nested-ntwls --m10-chisq --m10-sb --m10-ntwls --json --csv --help
+            --version' -- "$cur"))
     fi
 } &&
     complete -F _nestry_cli nestry-cli

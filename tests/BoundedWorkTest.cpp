@@ -67,6 +67,9 @@ TEST(BoundedWork, Requests) {
                               "1",
                               "-9223372036854800000",
                               "",
+                              "",
+                              "",
+                              "",
                               ""};
     const nestry::DiffCheck check = nestry::checkInputs(inputs);
     ASSERT_TRUE(check.accepted);
@@ -110,9 +113,9 @@ TEST(BoundedWork, CommandLine) {
         rows.push_back(row);
     }
     ASSERT_EQ(rows.size(), 4u) << batch.out;
-    EXPECT_EQ(rows[1], "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,");
+    EXPECT_EQ(rows[1], "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,");
     EXPECT_NE(rows[2].find(",9223372036854775807,.5,"), std::string::npos) << rows[2];
-    EXPECT_EQ(rows[3], "ml,,100,50,145,53,,,,,45.000,3,.0001,,,,false,");
+    EXPECT_EQ(rows[3], "ml,,100,50,145,53,,,,,,,,45.000,3,.0001,,,,,false,");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DiffRequest.h"
 #include "RunCli.h"
 #include "Version.h"
 
 namespace {
 
+using nestry::cli::test::kOutputHeader;
 using nestry::cli::test::Outcome;
 using nestry::cli::test::run;
 
@@ -67,9 +70,10 @@ TEST(Cli, JsonCarriesEveryResult) {
     EXPECT_EQ(r.status, 0);
     for (const char* member :
          {"{\"accepted\": true, \"test\": \"SB\", \"program\": \"EQS\", \"RCHI\": 30, \"RDF\": 5, "
-          "\"BS\": 1.25, \"NS\": 1.3, \"RSBCHI\": 16.666666666666668, \"RP\": 0.0051",
+          "\"BS\": 1.25, \"NS\": 1.3, \"M10S\": 0, \"RSBCHI\": 16.666666666666668, \"RP\": 0.0051",
           "\"Warn\": false, \"RCHIText\": \"30.000\", \"RDFText\": \"5\", \"BSText\": "
-          "\"1.25000\", \"NSText\": \"1.30000\", \"RSBCHIText\": \"16.667\", \"RPText\": "
+          "\"1.25000\", \"NSText\": \"1.30000\", \"M10SText\": \"\", \"RSBCHIText\": \"16.667\", "
+          "\"RPText\": "
           "\".0052\"}\n"}) {
         EXPECT_NE(r.out.find(member), std::string::npos) << member << "\nin " << r.out;
     }
@@ -77,8 +81,9 @@ TEST(Cli, JsonCarriesEveryResult) {
     const Outcome nan = run({"--json", "--test", "sb", "--program", "eqs", "--baseline-chisq", "0",
                              "--baseline-sb", "0", "--baseline-df", "50", "--nested-chisq", "130",
                              "--nested-sb", "100", "--nested-df", "55"});
-    EXPECT_NE(nan.out.find("\"BS\": null, \"NS\": 1.3, \"RSBCHI\": null, \"RP\": null"),
-              std::string::npos)
+    EXPECT_NE(
+        nan.out.find("\"BS\": null, \"NS\": 1.3, \"M10S\": 0, \"RSBCHI\": null, \"RP\": null"),
+        std::string::npos)
         << nan.out;
 
     const Outcome refused =
@@ -93,6 +98,124 @@ TEST(Cli, JsonCarriesEveryResult) {
     EXPECT_EQ(unfocused.out,
               "{\"accepted\": false, \"message\": \"Select the SEM program used to compute "
               "chi-square values.\", \"focus\": null}\n");
+}
+
+// The strictly positive test of Satorra and Bentler (2010) on a pair whose 2001 test is negative
+// (the printed values of a simulated pair, reference/sb2010.txt): accepted and refused, as text
+// and as JSON. Expected values from R.
+TEST(Cli, StrictlyPositiveTest) {
+    const std::vector<std::string> pair = {
+        "--test",        "sb2010", "--program",      "eqs",    "--baseline-chisq", "13.993",
+        "--baseline-df", "19",     "--nested-chisq", "19.873", "--nested-sb",      "21.091",
+        "--nested-df",   "20",     "--m10-chisq",    "19.873", "--m10-sb",         "20.828"};
+    const std::vector<std::string> lisrel = {
+        "--test",         "SB2010", "--program",        "lisrel", "--baseline-chisq", "100",
+        "--baseline-sb",  "80",     "--baseline-ntwls", "105",    "--baseline-df",    "50",
+        "--nested-chisq", "130",    "--nested-sb",      "100",    "--nested-ntwls",   "138",
+        "--nested-df",    "55",     "--m10-sb",         "100",    "--m10-ntwls",      "134.4"};
+    const auto without = [](std::vector<std::string> args, const std::string& option) {
+        const auto at = std::find(args.begin(), args.end(), option);
+        args.erase(at, at + 2);
+        return args;
+    };
+    const nestry::cli::test::Case cases[] = {
+        {"the 2001 test of the pair is negative",
+         plus(without(without(without(pair, "--test"), "--m10-chisq"), "--m10-sb"),
+              {"--test=sb", "--baseline-sb", "13.950"}),
+         0,
+         "ML Diff                   5.880\n"
+         "df Diff                   1\n"
+         "Baseline ML Scale factor  1.00308\n"
+         "Nested ML Scale factor    .94225\n"
+         "SB Diff                   -27.533\n"
+         "Probability               NaN\n"
+         "Warning: Negative chi-square difference\n",
+         ""},
+        {"the 2010 test of the pair is sound", plus(pair, {"--baseline-sb", "13.950"}), 0,
+         "ML Diff                   5.880\n"
+         "df Diff                   1\n"
+         "Baseline ML Scale factor  1.00308\n"
+         "Nested ML Scale factor    .94225\n"
+         "M10 ML Scale factor       .95415\n"
+         "SB Diff                   8.210\n"
+         "Probability               .0042\n",
+         ""},
+        {"without the baseline's SB chi-square, no baseline factor", pair, 0,
+         "ML Diff                 5.880\n"
+         "df Diff                 1\n"
+         "Nested ML Scale factor  .94225\n"
+         "M10 ML Scale factor     .95415\n"
+         "SB Diff                 8.210\n"
+         "Probability             .0042\n",
+         ""},
+        {"LISREL scales with NTWLS, without M10's ML chi-square", lisrel, 0,
+         "ML Diff                   30.000\n"
+         "df Diff                   5\n"
+         "Baseline ML Scale factor  1.31250\n"
+         "Nested ML Scale factor    1.38000\n"
+         "M10 ML Scale factor       1.34400\n"
+         "SB Diff                   17.241\n"
+         "Probability               .0041\n",
+         ""},
+        {"M10's ML chi-square left out", without(pair, "--m10-chisq"), 1, "",
+         "Please enter the ML chi-square value of the M10 model\n"},
+        {"M10's SB chi-square left out", without(pair, "--m10-sb"), 1, "",
+         "Please enter the SB chi-square value of the M10 model\n"},
+        {"LISREL: M10's NTWLS chi-square left out", without(lisrel, "--m10-ntwls"), 1, "",
+         "Please enter the NTWLS chi-square value of the M10 model.\n"},
+        {"LISREL: the baseline's NTWLS with its SB", without(lisrel, "--baseline-ntwls"), 1, "",
+         "Please enter the NTWLS chi-square value of the baseline model.\n"},
+        {"the nested model's SB first", without(without(pair, "--m10-sb"), "--nested-sb"), 1, "",
+         "Please enter the SB chi-square value of the nested comparison model\n"},
+        {"an M10 value read strictly", plus(without(pair, "--m10-sb"), {"--m10-sb=20,8"}), 1, "",
+         "--m10-sb '20,8' is not a number\n"},
+        {"no program", without(pair, "--program"), 1, "",
+         "Select the SEM program used to compute chi-square values.\n"},
+    };
+    nestry::cli::test::expectRuns(cases);
+
+    const Outcome json = run(plus(pair, {"--json"}));
+    EXPECT_EQ(json.status, 0);
+    for (const char* member :
+         {"{\"accepted\": true, \"test\": \"SB2010\", \"program\": \"EQS\", ", "\"BS\": 0, ",
+          "\"Warn\": false, \"RCHIText\": \"5.880\", \"RDFText\": \"1\", \"BSText\": \"\", "
+          "\"NSText\": \".94225\", \"M10SText\": \".95415\", \"RSBCHIText\": \"8.210\", "
+          "\"RPText\": \".0042\"}\n"}) {
+        EXPECT_NE(json.out.find(member), std::string::npos) << member << "\nin " << json.out;
+    }
+    const Outcome refused = run(plus(without(pair, "--m10-chisq"), {"--json"}));
+    EXPECT_EQ(refused.out,
+              "{\"accepted\": false, \"message\": \"Please enter the ML chi-square value of the "
+              "M10 model\", \"focus\": \"M10CHI\"}\n");
+}
+
+// A batch of 2010 requests, M10's columns among the others, with a refusal of each kind.
+TEST(Cli, StrictlyPositiveTestInABatch) {
+    const std::string input =
+        "test,program,BCHI,BDF,NCHI,NDF,NSBCHI,M10CHI,M10SBCHI,BSBCHI,NTWLSB,NTWLSN,M10NTWLS\n"
+        "sb2010,eqs,13.993,19,19.873,20,21.091,19.873,20.828,,,,\n"
+        "sb2010,lisrel,100,50,130,55,100,,100,80,105,138,134.4\n"
+        "sb2010,mplus,100,50,130,55,100,200,100,80,,,\n"
+        "sb2010,eqs,13.993,19,19.873,20,21.091,19.873,,,,,\n"
+        "sb2010,eqs,13.993,19,19.873,20,21.091,x,20.828,,,,\n";
+    const Outcome r = run({"--csv", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.out,
+        kOutputHeader +
+            "\n"
+            "sb2010,eqs,13.993,19,19.873,20,,21.091,,,19.873,20.828,,5.880,1,.0042,,.94225,"
+            ".95415,8.210,false,\n"
+            "sb2010,lisrel,100,50,130,55,80,100,105,138,,100,134.4,30.000,5,.0041,1.31250,"
+            "1.38000,1.34400,17.241,false,\n"
+            // M10's factor 2 against the nested model's 1.3: not the baseline model at the
+            // nested model's estimates.
+            "sb2010,mplus,100,50,130,55,80,100,,,200,100,,30.000,5,NaN,1.25000,1.30000,2.00000,"
+            "-5.263,true,\n"
+            "sb2010,eqs,13.993,19,19.873,20,,21.091,,,19.873,,,,,,,,,,false,line 5: Please enter "
+            "the SB chi-square value of the M10 model\n"
+            "sb2010,eqs,13.993,19,19.873,20,,21.091,,,x,20.828,,,,,,,,,false,line 6: M10CHI 'x' "
+            "is not a number\n");
 }
 
 TEST(Cli, UsageErrorsExitTwo) {
@@ -146,24 +269,26 @@ TEST(Cli, BatchWritesOneRowPerRequest) {
         "t,,1,2,3,4,,,,\n";
     const Outcome r = run({"--csv", "-"}, input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,"
-              "RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message\n"
-              "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,\n"
-              "SB,eqs,100,50,130,55,80,100,,,30.000,5,.0052,1.25000,1.30000,16.667,false,\n"
-              "sb,LISREL,100,50,130,55,80,100,105,138,30.000,5,.0122,1.31250,1.38000,14.599,"
-              "false,\n"
-              "ml,,100,50,90,55,,,,,,,,,,,false,line 6: Nested chi-square must be larger than ML "
-              "chi-square.\n"
-              "sb,eqs,100,50,101,51,50,101,,,1.000,1,NaN,2.00000,1.00000,-.020,true,\n"
-              "t,,1,2,3,4,,,,,,,,,,,false,line 8: unknown test 't' (use ml or sb)\n");
+    EXPECT_EQ(
+        r.out,
+        kOutputHeader +
+            "\n"
+            "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,\n"
+            "SB,eqs,100,50,130,55,80,100,,,,,,30.000,5,.0052,1.25000,1.30000,,16.667,false,\n"
+            "sb,LISREL,100,50,130,55,80,100,105,138,,,,30.000,5,.0122,1.31250,1.38000,,14.599,"
+            "false,\n"
+            "ml,,100,50,90,55,,,,,,,,,,,,,,,false,line 6: Nested chi-square must be larger than "
+            "ML chi-square.\n"
+            "sb,eqs,100,50,101,51,50,101,,,,,,1.000,1,NaN,2.00000,1.00000,,-.020,true,\n"
+            "t,,1,2,3,4,,,,,,,,,,,,,,,false,\"line 8: unknown test 't' (use ml, sb or "
+            "sb2010)\"\n");
 }
 
 TEST(Cli, BatchMapsColumnsByName) {
     const Outcome r = run({"--csv", "-"}, "NDF,NCHI,BDF,BCHI,test\n52,110,50,100,ml\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
-              "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,\n");
+              "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,\n");
 
     EXPECT_EQ(run({"--csv", "-"}, "test,BCHI,chisq\n").status, 2);
     EXPECT_EQ(run({"--csv", "-"}, "test,BCHI,BCHI\n").status, 2);

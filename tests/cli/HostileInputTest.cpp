@@ -23,10 +23,10 @@ using nestry::cli::test::run;
 
 const std::string kHeader = "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n";
 const std::string kMl = "ml,,100,50,110,52,,,,\n";
-const std::string kMlResult = "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,";
+const std::string kMlResult = "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,";
 const std::string kSb = "sb,eqs,100,50,130,55,80,100,,\n";
 const std::string kSbResult =
-    "sb,eqs,100,50,130,55,80,100,,,30.000,5,.0052,1.25000,1.30000,16.667,false,";
+    "sb,eqs,100,50,130,55,80,100,,,,,,30.000,5,.0052,1.25000,1.30000,,16.667,false,";
 
 const std::vector<std::string> kMlArgs = {"--test",        "ml", "--baseline-chisq", "100",
                                           "--baseline-df", "50", "--nested-chisq",   "110",
@@ -49,10 +49,8 @@ TEST(HostileInput, BatchesAndOptions) {
          {"--csv", "-"},
          kHeader + kMl + "ml,\"eqs,100,50,110,52,,,,\n" + kSb + kMl,
          1,
-         {kHeader.substr(0, kHeader.size() - 1) +
-              ",RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message",
-          kMlResult, ",,,,,,,,,,,,,,,,false,line 3: a quoted field is not closed", kSbResult,
-          kMlResult},
+         {nestry::cli::test::kOutputHeader, kMlResult,
+          ",,,,,,,,,,,,,,,,,,,,false,line 3: a quoted field is not closed", kSbResult, kMlResult},
          {}},
         {"text after a closing quote is reported with its line",
          {"--csv", "-"},
@@ -64,9 +62,8 @@ TEST(HostileInput, BatchesAndOptions) {
          {"--csv", "-"},
          kHeader + kMl + longLine + kMl,
          1,
-         {kHeader.substr(0, kHeader.size() - 1) +
-              ",RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message",
-          kMlResult, ",,,,,,,,,,,,,,,,false,line 3: the row is longer than 65536 bytes", kMlResult},
+         {nestry::cli::test::kOutputHeader, kMlResult,
+          ",,,,,,,,,,,,,,,,,,,,false,line 3: the row is longer than 65536 bytes", kMlResult},
          {}},
         {"a header line beyond the bound is a usage error that names the line",
          {"--csv", "-"},
@@ -85,7 +82,8 @@ TEST(HostileInput, BatchesAndOptions) {
          "",
          2,
          {},
-         {"nestry-cli: unknown test 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (use ml or sb)\n"}},
+         {"nestry-cli: unknown test 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (use ml, sb or "
+          "sb2010)\n"}},
         {"a byte-order mark before the header is no part of its first name",
          {"--csv", "-"},
          "\xEF\xBB\xBF" + kHeader + kMl,
@@ -167,10 +165,8 @@ TEST(HostileInput, AcceptedRowsOfRealFiles) {
     const Outcome cr =
         run({"--csv", "-"}, "test,program,BCHI,BDF,NCHI,NDF\rml,,100,50,110,52\rsb,,1,2,3,4\r");
     EXPECT_EQ(cr.out,
-              "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,RCHIText,RDFText,RPText,"
-              "BSText,NSText,RSBCHIText,Warn,message\n" +
-                  kMlResult +
-                  "\nsb,,1,2,3,4,,,,,,,,,,,false,line 3: Select the SEM program used to "
+              nestry::cli::test::kOutputHeader + "\n" + kMlResult +
+                  "\nsb,,1,2,3,4,,,,,,,,,,,,,,,false,line 3: Select the SEM program used to "
                   "compute chi-square values.\n");
 
     const Outcome blanks = run({"--csv", "-"}, kHeader + " ml,,100,50,110,52,,,,\n" +
@@ -179,12 +175,12 @@ TEST(HostileInput, AcceptedRowsOfRealFiles) {
     ASSERT_EQ(blankLines.size(), 3u);
     EXPECT_EQ(blankLines[1], " " + kMlResult);  // the input cell is echoed as it was
     EXPECT_EQ(blankLines[2],
-              "sb , EQS ,100,50,130,55,80,100,,,30.000,5,.0052,1.25000,1.30000,16.667,false,");
+              "sb , EQS ,100,50,130,55,80,100,,,,,,30.000,5,.0052,1.25000,1.30000,,16.667,false,");
 
     const Outcome quoteAfter = run({"--csv", "-"}, kHeader + "\"ml\"x,,100,50,110,52,,,,\n" + kMl);
     ASSERT_EQ(lines(quoteAfter.out).size(), 3u);
     EXPECT_EQ(lines(quoteAfter.out)[1],
-              ",,,,,,,,,,,,,,,,false,line 2: text after the closing quote of a field");
+              ",,,,,,,,,,,,,,,,,,,,false,line 2: text after the closing quote of a field");
     EXPECT_EQ(lines(quoteAfter.out)[2], kMlResult);
 
     EXPECT_EQ(run({"--test", " ml ", "--program", " lisrel", "--baseline-chisq", "100",

@@ -19,8 +19,9 @@ using nestry::cli::test::Outcome;
 using nestry::cli::test::run;
 
 const std::string kHeader = "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN";
-const std::string kOutHeader =
-    kHeader + ",RCHIText,RDFText,RPText,BSText,NSText,RSBCHIText,Warn,message\n";
+const std::string kOutHeader = nestry::cli::test::kOutputHeader + "\n";
+// The output repeats every input column, M10's too, which rows of kHeader leave empty.
+const std::string kNoM10 = ",,,";
 
 // One row after the header, so on line 2; its output row follows the input columns.
 TEST(Reading, EachRowInAndOut) {
@@ -31,72 +32,75 @@ TEST(Reading, EachRowInAndOut) {
     } rows[] = {
         // Numbers as R and spreadsheets write them.
         {"a df in scientific notation", "ml,,0,0,100400,1e+05,,,,",
-         "100400.000,100000,.1855,,,,false,"},
+         "100400.000,100000,.1855,,,,,false,"},
         {"df and chi-square exponents", "ml,,0,4e+05,100400,5E5,,,,",
-         "100400.000,100000,.1855,,,,false,"},
-        {"a small exponent", "ml,,1e-05,1,12,3,,,,", "12.000,2,.0025,,,,false,"},
-        {"blanks around the cells", "ml,, 100 ,\t50,110\t, 52 ,,,,", "10.000,2,.0067,,,,false,"},
+         "100400.000,100000,.1855,,,,,false,"},
+        {"a small exponent", "ml,,1e-05,1,12,3,,,,", "12.000,2,.0025,,,,,false,"},
+        {"blanks around the cells", "ml,, 100 ,\t50,110\t, 52 ,,,,", "10.000,2,.0067,,,,,false,"},
         {"a whole number written with a point", "ml,,100,50.0,110,5.2e1,,,,",
-         "10.000,2,.0067,,,,false,"},
+         "10.000,2,.0067,,,,,false,"},
         {"a df beyond the doubles' integers", "ml,,0,0,10,9007199254740993,,,,",
-         "10.000,9007199254740993,.9999,,,,false,"},
+         "10.000,9007199254740993,.9999,,,,,false,"},
         {"the largest df", "ml,,0,0,10,9223372036854775807,,,,",
-         "10.000,9223372036854775807,.9999,,,,false,"},
+         "10.000,9223372036854775807,.9999,,,,,false,"},
         {"an SB text an ML test does not read", "ml,,100,50,110,52,abc,,,",
-         "10.000,2,.0067,,,,false,"},
+         "10.000,2,.0067,,,,,false,"},
         // Texts that are no numbers of their kind.
-        {"letters", "ml,,abc,50,110,52,,,,", ",,,,,,false,line 2: BCHI 'abc' is not a number"},
-        {"NaN", "ml,,100,50,NaN,52,,,,", ",,,,,,false,line 2: NCHI 'NaN' is not a number"},
-        {"Inf", "ml,,Inf,50,110,52,,,,", ",,,,,,false,line 2: BCHI 'Inf' is not a number"},
+        {"letters", "ml,,abc,50,110,52,,,,", ",,,,,,,false,line 2: BCHI 'abc' is not a number"},
+        {"NaN", "ml,,100,50,NaN,52,,,,", ",,,,,,,false,line 2: NCHI 'NaN' is not a number"},
+        {"Inf", "ml,,Inf,50,110,52,,,,", ",,,,,,,false,line 2: BCHI 'Inf' is not a number"},
         {"hexadecimal", "ml,,0x10,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '0x10' is not a number"},
+         ",,,,,,,false,line 2: BCHI '0x10' is not a number"},
         {"trailing letters", "ml,,12abc,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '12abc' is not a number"},
+         ",,,,,,,false,line 2: BCHI '12abc' is not a number"},
         {"a thousands comma", "ml,,\"1,234.5\",50,1300,52,,,,",
-         ",,,,,,false,\"line 2: BCHI '1,234.5' is not a number\""},
+         ",,,,,,,false,\"line 2: BCHI '1,234.5' is not a number\""},
         {"a second point", "ml,,100.5.5,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '100.5.5' is not a number"},
+         ",,,,,,,false,line 2: BCHI '100.5.5' is not a number"},
         {"a NUL", "ml,,1" + std::string(1, '\0') + "00,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '1?00' is not a number"},
+         ",,,,,,,false,line 2: BCHI '1?00' is not a number"},
         {"invalid UTF-8",
          "ml,,\xff"
          "100,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '?100' is not a number"},
+         ",,,,,,,false,line 2: BCHI '?100' is not a number"},
         {"a sign of plus", "ml,,+100,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '+100' is not a number"},
+         ",,,,,,,false,line 2: BCHI '+100' is not a number"},
         {"beyond the doubles", "ml,,1e400,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '1e400' is out of range"},
+         ",,,,,,,false,line 2: BCHI '1e400' is out of range"},
         {"below the doubles", "ml,,1e-400,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '1e-400' is out of range"},
+         ",,,,,,,false,line 2: BCHI '1e-400' is out of range"},
         {"a negative chi-square", "ml,,-5,50,110,52,,,,",
-         ",,,,,,false,line 2: BCHI '-5' is negative"},
-        {"a negative df", "ml,,100,-5,110,52,,,,", ",,,,,,false,line 2: BDF '-5' is negative"},
+         ",,,,,,,false,line 2: BCHI '-5' is negative"},
+        {"a negative df", "ml,,100,-5,110,52,,,,", ",,,,,,,false,line 2: BDF '-5' is negative"},
         {"a df with a fraction", "ml,,100,50,110,5.25e1,,,,",
-         ",,,,,,false,line 2: NDF '5.25e1' is not a whole number"},
+         ",,,,,,,false,line 2: NDF '5.25e1' is not a whole number"},
         {"a df beyond 64 bits", "ml,,100,50,110,9223372036854775808,,,,",
-         ",,,,,,false,line 2: NDF '9223372036854775808' is out of range"},
+         ",,,,,,,false,line 2: NDF '9223372036854775808' is out of range"},
         {"an SB text read strictly", "sb,eqs,100,50,130,55,80,1e5x,,",
-         ",,,,,,false,line 2: NSBCHI '1e5x' is not a number"},
+         ",,,,,,,false,line 2: NSBCHI '1e5x' is not a number"},
         {"a long text is cut", "ml,,100,50," + std::string(40, '7') + "x,52,,,,",
-         ",,,,,,false,line 2: NCHI '" + std::string(32, '7') + "...' is not a number"},
+         ",,,,,,,false,line 2: NCHI '" + std::string(32, '7') + "...' is not a number"},
         // The window's refusals, on one line, in the window's order.
         {"rule 7", "ml,,100,50,90,55,,,,",
-         ",,,,,,false,line 2: Nested chi-square must be larger than ML chi-square."},
+         ",,,,,,,false,line 2: Nested chi-square must be larger than ML chi-square."},
         {"an empty value after trimming", "ml,,100,50,  ,55,,,,",
-         ",,,,,,false,line 2: Please enter the ML chi-square value of the nested comparison model"},
+         ",,,,,,,false,line 2: Please enter the ML chi-square value of the nested comparison "
+         "model"},
         {"emptiness before form", "ml,,abc,50,110,,,,,",
-         ",,,,,,false,line 2: Please enter the degrees of freedom for the nested comparison model"},
-        {"a name", "t,,1,2,3,4,,,,", ",,,,,,false,line 2: unknown test 't' (use ml or sb)"},
+         ",,,,,,,false,line 2: Please enter the degrees of freedom for the nested comparison "
+         "model"},
+        {"a name", "t,,1,2,3,4,,,,",
+         ",,,,,,,false,\"line 2: unknown test 't' (use ml, sb or sb2010)\""},
         // A scaling correction of rounding noise: its scaled difference is no number to test.
         {"rounding noise", "sb,eqs,100,1,110.000000000001,2,50,110,,",
-         "10.000,1,NaN,2.00000,1.00000,Inf,false,"},
+         "10.000,1,NaN,2.00000,1.00000,,Inf,false,"},
     };
     for (const auto& row : rows) {
         const Outcome r = run({"--csv", "-"}, kHeader + "\n" + row.in + "\n");
         const bool refused = !row.out.ends_with(",false,") && !row.out.ends_with(",true,");
         EXPECT_EQ(r.status, refused ? 1 : 0) << row.what;
         // The input columns come back as they were given.
-        EXPECT_EQ(r.out, kOutHeader + row.in + "," + row.out + "\n") << row.what;
+        EXPECT_EQ(r.out, kOutHeader + row.in + kNoM10 + "," + row.out + "\n") << row.what;
         EXPECT_EQ(r.err, "") << row.what;
     }
 }
@@ -109,13 +113,7 @@ TEST(Reading, OptionsInAndOut) {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::string out;
-        std::string err;
-    } cases[] = {
+    const nestry::cli::test::Case cases[] = {
         {"a df beyond the doubles' integers", with({"--nested-df", "9007199254740993"}), 0,
          "ML Diff      10.000\ndf Diff      9007199254740993\nProbability  .9999\n", ""},
         {"an exponent", with({"--nested-df=1e+05"}), 0,
@@ -130,9 +128,10 @@ TEST(Reading, OptionsInAndOut) {
         {"JSON: the df and its text agree", with({"--json", "--nested-df", "9223372036854775807"}),
          0,
          "{\"accepted\": true, \"test\": \"ML\", \"program\": \"None\", \"RCHI\": 10, \"RDF\": "
-         "9223372036854775807, \"BS\": 0, \"NS\": 0, \"RSBCHI\": 0, \"RP\": 0.9999, \"Warn\": "
-         "false, \"RCHIText\": \"10.000\", \"RDFText\": \"9223372036854775807\", \"BSText\": "
-         "\"\", \"NSText\": \"\", \"RSBCHIText\": \"\", \"RPText\": \".9999\"}\n",
+         "9223372036854775807, \"BS\": 0, \"NS\": 0, \"M10S\": 0, \"RSBCHI\": 0, \"RP\": "
+         "0.9999, \"Warn\": false, \"RCHIText\": \"10.000\", \"RDFText\": "
+         "\"9223372036854775807\", \"BSText\": \"\", \"NSText\": \"\", \"M10SText\": \"\", "
+         "\"RSBCHIText\": \"\", \"RPText\": \".9999\"}\n",
          ""},
         {"JSON: a refused text, its field in focus", with({"--json", "--nested-df", "1e400"}), 1,
          "{\"accepted\": false, \"message\": \"--nested-df '1e400' is out of range\", \"focus\": "
@@ -146,12 +145,7 @@ TEST(Reading, OptionsInAndOut) {
         {"the window's message on one line", with({"--nested-df", "0"}), 1, "",
          "Nested degrees of freedom must be greater than ML degrees of freedom\n"},
     };
-    for (const auto& c : cases) {
-        const Outcome r = run(c.args);
-        EXPECT_EQ(r.status, c.status) << c.what;
-        EXPECT_EQ(r.out, c.out) << c.what;
-        EXPECT_EQ(r.err, c.err) << c.what;
-    }
+    nestry::cli::test::expectRuns(cases);
 }
 
 // Every record gives one row, in order, whatever is wrong with it, and only lines of blanks
@@ -171,14 +165,14 @@ TEST(Reading, RowsInAreRowsOut) {
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> expected = {
         kOutHeader.substr(0, kOutHeader.size() - 1),
-        "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,",
+        "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",
         "ml,,\"10",
-        "0\",50,110,52,,,,,,,,,,,false,line 5: BCHI '10?0' is not a number",
-        "ml,,100,50,\"1,10\",52,,,,,,,,,,,false,\"line 7: NCHI '1,10' is not a number\"",
-        ",,,,,,,,,,,,,,,,false,line 8: a quote inside an unquoted field",
-        ",,,,,,,,,,,,,,,,false,line 9: Select either ML difference or SB difference test.",
-        "ml,,100,50,110,52,,,,,,,,,,,false,line 10: the row has more fields than the header",
-        "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,",
+        "0\",50,110,52,,,,,,,,,,,,,,,false,line 5: BCHI '10?0' is not a number",
+        "ml,,100,50,\"1,10\",52,,,,,,,,,,,,,,,false,\"line 7: NCHI '1,10' is not a number\"",
+        ",,,,,,,,,,,,,,,,,,,,false,line 8: a quote inside an unquoted field",
+        ",,,,,,,,,,,,,,,,,,,,false,line 9: Select either ML difference or SB difference test.",
+        "ml,,100,50,110,52,,,,,,,,,,,,,,,false,line 10: the row has more fields than the header",
+        "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",
     };
     EXPECT_EQ(lines(r.out), expected);
 }
@@ -231,13 +225,15 @@ TEST(Reading, LongQuotedFieldIsOneRow) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out), (std::vector<std::string>{
                                 kOutHeader.substr(0, kOutHeader.size() - 1),
-                                ",,,,,,,,,,,,,,,,false,line 2: the row is longer than 65536 bytes",
-                                "ml,,100,50,110,52,,,,,10.000,2,.0067,,,,false,"}));
+                                ",,,,,,,,,,,,,,,,,,,,false,line 2: the row is longer than 65536 "
+                                "bytes",
+                                "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,"}));
 
     // Lines are counted through it.
     const Outcome after = run({"--csv", "-"}, input + "t,1,2,3,4\n");
     EXPECT_EQ(lines(after.out).back(),
-              "t,,1,2,3,4,,,,,,,,,,,false,line 33004: unknown test 't' (use ml or sb)");
+              "t,,1,2,3,4,,,,,,,,,,,,,,,false,\"line 33004: unknown test 't' (use ml, sb or "
+              "sb2010)\"");
 
     // Never closed, it takes the rest of the input: one row.
     const Outcome open =
@@ -257,16 +253,16 @@ TEST(Reading, WrittenByR) {
         lines(r.out),
         (std::vector<std::string>{
             kOutHeader.substr(0, kOutHeader.size() - 1),
-            "ml,,0,0,100400,1e+05,,,,,100400.000,100000,.1855,,,,false,",
-            "ml,,1e-05,1,5.5,3,,,,,5.500,2,.0639,,,,false,",
-            "ml,,1234567890123,10,1234567890125,11,,,,,2.000,1,.1573,,,,false,",
-            "ml,,3e+08,1e+05,300200500,3e+05,,,,,200500.000,200000,.2145,,,,false,",
-            "sb,eqs,1e+05,1e+05,225000,2e+05,80000,180000,,,125000.000,100000,.4994,1.25000,"
-            "1.25000,100000.000,false,",
-            "sb,mplus,2e-04,50,7.5,55,0.00016,6,,,7.500,5,.3062,1.25000,1.25000,6.000,false,",
-            "sb,lisrel,250,1e+05,390250,4e+05,200,1e+06,260,1300000,390000.000,300000,.4997,"
-            "1.30000,1.30000,300000.000,false,",
-            "sb,eqs,100,1,110.000000000001,2,50,110,,,10.000,1,NaN,2.00000,1.00000,Inf,false,",
+            "ml,,0,0,100400,1e+05,,,,,,,,100400.000,100000,.1855,,,,,false,",
+            "ml,,1e-05,1,5.5,3,,,,,,,,5.500,2,.0639,,,,,false,",
+            "ml,,1234567890123,10,1234567890125,11,,,,,,,,2.000,1,.1573,,,,,false,",
+            "ml,,3e+08,1e+05,300200500,3e+05,,,,,,,,200500.000,200000,.2145,,,,,false,",
+            "sb,eqs,1e+05,1e+05,225000,2e+05,80000,180000,,,,,,125000.000,100000,.4994,1.25000,"
+            "1.25000,,100000.000,false,",
+            "sb,mplus,2e-04,50,7.5,55,0.00016,6,,,,,,7.500,5,.3062,1.25000,1.25000,,6.000,false,",
+            "sb,lisrel,250,1e+05,390250,4e+05,200,1e+06,260,1300000,,,,390000.000,300000,.4997,"
+            "1.30000,1.30000,,300000.000,false,",
+            "sb,eqs,100,1,110.000000000001,2,50,110,,,,,,10.000,1,NaN,2.00000,1.00000,,Inf,false,",
         }));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <istream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +29,29 @@ inline Outcome run(const std::vector<std::string>& args, std::istream& in) {
 inline Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
     return run(args, in);
+}
+
+// The header of a batch's output: every input column, M10's too, then the results.
+inline const std::string kOutputHeader =
+    "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,M10CHI,M10SBCHI,M10NTWLS,"
+    "RCHIText,RDFText,RPText,BSText,NSText,M10SText,RSBCHIText,Warn,message";
+
+// A command line, and what it must give.
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline void expectRuns(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
 }
 
 // The lines of an output, without their ends.

@@ -34,6 +34,9 @@ DiffInputs complete(TestType test, SemProgram program) {
     in.NSBCHI = "100";
     in.NTWLSB = "105";
     in.NTWLSN = "138";
+    in.M10CHI = "128";
+    in.M10SBCHI = "100";
+    in.M10NTWLS = "134.4";
     return in;
 }
 
@@ -63,6 +66,8 @@ TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
     const auto ml = complete(TestType::ML, SemProgram::None);
     const auto eqs = complete(TestType::SB, SemProgram::EQS);
     const auto lisrel = complete(TestType::SB, SemProgram::LISREL);
+    const auto eqs2010 = complete(TestType::SB2010, SemProgram::EQS);
+    const auto lisrel2010 = complete(TestType::SB2010, SemProgram::LISREL);
     const RefusalCase cases[] = {
         {"1 no test", complete(TestType::None, SemProgram::EQS),
          "Select either ML difference or SB difference test.", std::nullopt},
@@ -111,6 +116,38 @@ TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
         {"14 LISREL nested NTWLS", with(lisrel, DiffField::NTWLSN, ""),
          "Please enter the NTWLS chi-square value of the nested comparison model.",
          DiffField::NTWLSN},
+        // The 2010 test: the rules of SB, the baseline's SB values left to the user, then M10's.
+        {"2010 without program", allEmpty(TestType::SB2010, SemProgram::None),
+         "Select the SEM program used to compute chi-square values.", std::nullopt},
+        {"2010 rule 7 before M10",
+         with(with(eqs2010, DiffField::NCHI, "99"), DiffField::M10CHI, ""),
+         "Nested chi-square must be larger than ML chi-square." + nl, DiffField::BCHI},
+        {"2010 EQS nested SB before M10",
+         with(with(with(eqs2010, DiffField::NSBCHI, ""), DiffField::BSBCHI, ""), DiffField::M10CHI,
+              ""),
+         "Please enter the SB chi-square value of the nested comparison model" + nl,
+         DiffField::NSBCHI},
+        {"2010 EQS M10 ML", with(with(eqs2010, DiffField::M10CHI, ""), DiffField::M10SBCHI, ""),
+         "Please enter the ML chi-square value of the M10 model" + nl, DiffField::M10CHI},
+        {"2010 Mplus M10 SB",
+         with(with(complete(TestType::SB2010, SemProgram::Mplus), DiffField::BSBCHI, ""),
+              DiffField::M10SBCHI, ""),
+         "Please enter the SB chi-square value of the M10 model" + nl, DiffField::M10SBCHI},
+        {"2010 LISREL nested SB",
+         with(with(lisrel2010, DiffField::NSBCHI, ""), DiffField::M10SBCHI, ""),
+         "Please enter the SB chi-square value of the nested comparison model", DiffField::NSBCHI},
+        {"2010 LISREL baseline NTWLS with its SB", with(lisrel2010, DiffField::NTWLSB, ""),
+         "Please enter the NTWLS chi-square value of the baseline model.", DiffField::NTWLSB},
+        {"2010 LISREL nested NTWLS",
+         with(with(with(lisrel2010, DiffField::BSBCHI, ""), DiffField::NTWLSB, ""),
+              DiffField::NTWLSN, ""),
+         "Please enter the NTWLS chi-square value of the nested comparison model.",
+         DiffField::NTWLSN},
+        {"2010 LISREL M10 SB",
+         with(with(lisrel2010, DiffField::M10SBCHI, ""), DiffField::M10NTWLS, ""),
+         "Please enter the SB chi-square value of the M10 model", DiffField::M10SBCHI},
+        {"2010 LISREL M10 NTWLS", with(lisrel2010, DiffField::M10NTWLS, ""),
+         "Please enter the NTWLS chi-square value of the M10 model.", DiffField::M10NTWLS},
     };
     for (const RefusalCase& c : cases) {
         const auto check = checkInputs(c.inputs);
@@ -141,6 +178,8 @@ TEST(CheckInputsStrictly, RefusesATextOfTheWrongFormWhereItIsRead) {
     const auto ml = complete(TestType::ML, SemProgram::None);
     const auto eqs = complete(TestType::SB, SemProgram::EQS);
     const auto lisrel = complete(TestType::SB, SemProgram::LISREL);
+    const auto eqs2010 = complete(TestType::SB2010, SemProgram::EQS);
+    const auto lisrel2010 = complete(TestType::SB2010, SemProgram::LISREL);
     const struct {
         const char* name;
         DiffInputs inputs;
@@ -170,6 +209,26 @@ TEST(CheckInputsStrictly, RefusesATextOfTheWrongFormWhereItIsRead) {
         {"NTWLS of LISREL", with(lisrel, DiffField::NTWLSN, "inf"), DiffField::NTWLSN,
          NumberFault::NotANumber, ""},
         {"the NTWLS texts of EQS are not read", with(eqs, DiffField::NTWLSN, "inf"), std::nullopt,
+         NumberFault::None, ""},
+        {"the M10 texts of SB are not read", with(eqs, DiffField::M10CHI, "inf"), std::nullopt,
+         NumberFault::None, ""},
+        {"M10 after the SB texts",
+         with(with(eqs2010, DiffField::NSBCHI, "1,5"), DiffField::M10CHI, "x"), DiffField::NSBCHI,
+         NumberFault::NotANumber, ""},
+        {"M10 emptiness after the SB texts' form",
+         with(with(eqs2010, DiffField::NSBCHI, "1,5"), DiffField::M10CHI, ""), DiffField::NSBCHI,
+         NumberFault::NotANumber, ""},
+        {"M10 emptiness before M10's form",
+         with(with(eqs2010, DiffField::M10CHI, "x"), DiffField::M10SBCHI, ""), DiffField::M10SBCHI,
+         NumberFault::None, "Please enter the SB chi-square value of the M10 model"},
+        {"an M10 text", with(eqs2010, DiffField::M10SBCHI, "-3"), DiffField::M10SBCHI,
+         NumberFault::Negative, ""},
+        {"the M10 ML text of LISREL is not read", with(lisrel2010, DiffField::M10CHI, "x"),
+         std::nullopt, NumberFault::None, ""},
+        {"the baseline's SB text, when given", with(eqs2010, DiffField::BSBCHI, "1e400"),
+         DiffField::BSBCHI, NumberFault::OutOfRange, ""},
+        {"no baseline NTWLS text without the baseline's SB",
+         with(with(lisrel2010, DiffField::BSBCHI, ""), DiffField::NTWLSB, "x"), std::nullopt,
          NumberFault::None, ""},
     };
     for (const auto& c : cases) {
@@ -221,8 +280,36 @@ TEST(CheckInputs, AcceptsAndReadsTheValuesEachTestUses) {
     ASSERT_TRUE(check.accepted);
     EXPECT_EQ(check.values.NTWLSB, 105.0);
     EXPECT_EQ(check.values.NTWLSN, 138.0);
+    EXPECT_TRUE(check.values.baselineScaled);
+    EXPECT_EQ(check.values.M10SBCHI, 0.0);  // SB reads nothing of M10
     EXPECT_TRUE(check.message.empty());
     EXPECT_FALSE(check.focus);
+
+    // The 2010 test reads M10's values: for EQS and Mplus the ML chi-square, for LISREL the
+    // NTWLS chi-square, beside the SB chi-square.
+    check = checkInputs(complete(TestType::SB2010, SemProgram::EQS));
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.M10CHI, 128.0);
+    EXPECT_EQ(check.values.M10SBCHI, 100.0);
+    EXPECT_EQ(check.values.M10NTWLS, 0.0);
+    EXPECT_EQ(check.values.NTWLSN, 0.0);
+    EXPECT_TRUE(check.values.baselineScaled);
+    check = checkInputs(complete(TestType::SB2010, SemProgram::LISREL));
+    ASSERT_TRUE(check.accepted);
+    EXPECT_EQ(check.values.M10CHI, 0.0);
+    EXPECT_EQ(check.values.M10SBCHI, 100.0);
+    EXPECT_EQ(check.values.M10NTWLS, 134.4);
+    EXPECT_EQ(check.values.NTWLSB, 105.0);
+
+    // Without the baseline's SB chi-square, none of its scaled values is read.
+    auto bare = complete(TestType::SB2010, SemProgram::LISREL);
+    bare.BSBCHI = "";
+    check = checkInputs(bare);
+    ASSERT_TRUE(check.accepted);
+    EXPECT_FALSE(check.values.baselineScaled);
+    EXPECT_EQ(check.values.BSBCHI, 0.0);
+    EXPECT_EQ(check.values.NTWLSB, 0.0);
+    EXPECT_EQ(check.values.NTWLSN, 138.0);
 }
 
 TEST(CheckInputs, BoundaryRequestsThatPass) {
@@ -437,7 +524,11 @@ TEST(DiffFields, TableAndMembersAgree) {
     EXPECT_EQ(inputs.NSBCHI, "NSBCHI");
     EXPECT_EQ(inputs.NTWLSB, "NTWLSB");
     EXPECT_EQ(inputs.NTWLSN, "NTWLSN");
+    EXPECT_EQ(inputs.M10CHI, "M10CHI");
+    EXPECT_EQ(inputs.M10SBCHI, "M10SBCHI");
+    EXPECT_EQ(inputs.M10NTWLS, "M10NTWLS");
     EXPECT_EQ(nestry::toString(DiffField::NTWLSB), "NTWLSB");
+    EXPECT_EQ(nestry::toString(TestType::SB2010), "SB2010");
 }
 
 TEST(ReadText, DfDifferenceSaturates) {

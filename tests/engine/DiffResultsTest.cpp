@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ProbModule.h"
@@ -25,6 +26,7 @@ DiffValues values(double bchi, std::int64_t bdf, double nchi, std::int64_t ndf, 
 struct Texts {
     std::string RCHI, RDF, BS, NS, RSBCHI, RP;
     bool warn;
+    std::string M10S = "";
 };
 
 void expectTexts(const DiffResults& r, const Texts& t, const char* name) {
@@ -32,9 +34,19 @@ void expectTexts(const DiffResults& r, const Texts& t, const char* name) {
     EXPECT_EQ(r.RDFText, t.RDF) << name;
     EXPECT_EQ(r.BSText, t.BS) << name;
     EXPECT_EQ(r.NSText, t.NS) << name;
+    EXPECT_EQ(r.M10SText, t.M10S) << name;
     EXPECT_EQ(r.RSBCHIText, t.RSBCHI) << name;
     EXPECT_EQ(r.RPText, t.RP) << name;
     EXPECT_EQ(r.Warn, t.warn) << name;
+}
+
+// The values of a 2010 request: those of an SB request, and M10's ML (or for LISREL NTWLS)
+// and SB chi-squares. The baseline's SB values count as given when its SB chi-square is not 0.
+DiffValues values2010(DiffValues v, double m10Unscaled, double m10Sb, SemProgram program) {
+    (program == SemProgram::LISREL ? v.M10NTWLS : v.M10CHI) = m10Unscaled;
+    v.M10SBCHI = m10Sb;
+    v.baselineScaled = v.BSBCHI != 0;
+    return v;
 }
 
 TEST(ComputeResults, MaximumLikelihoodDifference) {
@@ -150,6 +162,93 @@ TEST(ComputeResults, ScalingCorrectionOfRoundingNoiseIsZero) {
     EXPECT_EQ(infinite.RPText, ".9999");
 }
 
+// The 2010 test scales the baseline's part of the correction with M10's factor instead of the
+// baseline model's: cd = (d0 c0 - d1 c10) / (d0 - d1), the numerator still T0 - T1. Expected
+// values from R.
+TEST(ComputeResults, StrictlyPositiveScaledDifference) {
+    const DiffValues example = values(100, 50, 130, 55, 80, 100, 105, 138);
+    // c10 = 128 / 100: cd = (55 x 1.3 - 50 x 1.28) / 5 = 1.5, so 30 / 1.5 = 20 on 5 df.
+    const DiffResults eqs = computeResults(TestType::SB2010, SemProgram::EQS,
+                                           values2010(example, 128, 100, SemProgram::EQS));
+    expectTexts(eqs, {"30.000", "5", "1.25000", "1.30000", "20.000", ".0012", false, "1.28000"},
+                "EQS");
+    EXPECT_DOUBLE_EQ(eqs.RSBCHI, 20.0);
+    EXPECT_EQ(eqs.M10S, 1.28);
+    expectTexts(computeResults(TestType::SB2010, SemProgram::Mplus,
+                               values2010(example, 128, 100, SemProgram::Mplus)),
+                {"30.000", "5", "1.25000", "1.30000", "20.000", ".0012", false, "1.28000"},
+                "Mplus");
+
+    // LISREL scales with the NTWLS values, M10's too; its ML chi-square is not used.
+    DiffValues lisrel = values2010(example, 134.4, 100, SemProgram::LISREL);
+    lisrel.M10CHI = 999;
+    expectTexts(computeResults(TestType::SB2010, SemProgram::LISREL, lisrel),
+                {"30.000", "5", "1.31250", "1.38000", "17.241", ".0041", false, "1.34400"},
+                "LISREL");
+
+    // Without the baseline's SB chi-square its factor is neither computed nor shown; the test
+    // does not need it.
+    const DiffResults bare =
+        computeResults(TestType::SB2010, SemProgram::EQS,
+                       values2010(values(100, 50, 130, 55, 0, 100), 128, 100, SemProgram::EQS));
+    expectTexts(bare, {"30.000", "5", "", "1.30000", "20.000", ".0012", false, "1.28000"},
+                "no baseline SB");
+    EXPECT_EQ(bare.BS, 0.0);
+}
+
+// The rules of the 2001 test hold for the 2010 test: a correction of 0, of rounding noise or
+// not a number leaves no tail; a negative result (M10 not the baseline model at the nested
+// model's estimates) warns.
+TEST(ComputeResults, DegenerateStrictlyPositiveScaledDifferences) {
+    struct Case {
+        const char* name;
+        DiffValues in;
+        Texts texts;
+    };
+    const auto eqs = [](DiffValues v, double m10, double m10Sb) {
+        return values2010(v, m10, m10Sb, SemProgram::EQS);
+    };
+    const Case cases[] = {
+        // 50 x 2 against 40 x 2.5: exactly 0.
+        {"a correction of 0",
+         eqs(values(100, 40, 200, 50, 80, 100), 250, 100),
+         {"100.000", "10", "1.25000", "2.00000", "Inf", "NaN", false, "2.50000"}},
+        // 50 x 1.1 against 44 x 1.25: both 55, but 50 x 1.1 rounds to one unit above it.
+        {"a correction of rounding noise",
+         eqs(values(100, 44, 110, 50, 80, 100), 125, 100),
+         {"10.000", "6", "1.25000", "1.10000", "Inf", "NaN", false, "1.25000"}},
+        {"M10's factor 0 over 0",
+         eqs(values(100, 50, 130, 55, 80, 100), 0, 0),
+         {"30.000", "5", "1.25000", "1.30000", "NaN", "NaN", false, "NaN"}},
+        // c10 = 2: cd = (55 x 1.3 - 50 x 2) / 5 = -5.7.
+        {"negative",
+         eqs(values(100, 50, 130, 55, 80, 100), 200, 100),
+         {"30.000", "5", "1.25000", "1.30000", "-5.263", "NaN", true, "2.00000"}},
+    };
+    for (const Case& c : cases) {
+        expectTexts(computeResults(TestType::SB2010, SemProgram::EQS, c.in), c.texts, c.name);
+    }
+}
+
+// With a saturated baseline (0 df) M10 has no df: its factor, whatever the program printed,
+// does not enter the correction, which is the nested model's factor alone. The statistic is
+// then T0sb (T1 = 0); the 2001 test of the same values, with the baseline's 0 / 0, is NaN.
+TEST(ComputeResults, SaturatedBaselineIn2010Test) {
+    const DiffValues saturated = values(0, 0, 80.887, 2, 0, 67.160);
+    const Texts texts{"80.887", "2", "NaN", "1.20439", "67.160", ".0001", false};
+    for (const auto& [m10, m10Sb, m10Text] :
+         {std::tuple{80.887, 80.887, "1.00000"}, {80.887, 0.0, "Inf"}, {0.0, 0.0, "NaN"}}) {
+        DiffValues v = values2010(saturated, m10, m10Sb, SemProgram::EQS);
+        v.baselineScaled = true;  // the baseline's SB chi-square 0 was given
+        Texts expected = texts;
+        expected.M10S = m10Text;
+        const DiffResults r = computeResults(TestType::SB2010, SemProgram::EQS, v);
+        expectTexts(r, expected, m10Text);
+        EXPECT_DOUBLE_EQ(r.RSBCHI, 67.160) << m10Text;
+    }
+    EXPECT_EQ(computeResults(TestType::SB, SemProgram::EQS, saturated).RSBCHIText, "NaN");
+}
+
 TEST(ComputeResults, DfDifferenceTextIsExact) {
     const DiffResults r =
         computeResults(TestType::ML, SemProgram::None, values(0, 0, 10, 9007199254740993));
@@ -174,6 +273,10 @@ TEST(ShownResults, CaptionsOfEachTest) {
     EXPECT_EQ(captions(TestType::SB),
               (std::vector<std::string_view>{"ML Diff", "df Diff", "Baseline ML Scale factor",
                                              "Nested ML Scale factor", "SB Diff", "Probability"}));
+    EXPECT_EQ(captions(TestType::SB2010),
+              (std::vector<std::string_view>{"ML Diff", "df Diff", "Baseline ML Scale factor",
+                                             "Nested ML Scale factor", "M10 ML Scale factor",
+                                             "SB Diff", "Probability"}));
     EXPECT_TRUE(captions(TestType::None).empty());
 }
 

@@ -85,7 +85,7 @@ desktop_key() {
 
 # The options a text names: words that start with one or two dashes and a letter.
 options_in() {
-    grep -oE -- '(^|[^[:alnum:]-])--?[a-z][a-z-]*' | sed 's/^[^-]*//' | sort -u
+    grep -oE -- '(^|[^[:alnum:]-])--?[a-z][a-z0-9-]*' | sed 's/^[^-]*//' | sort -u
 }
 
 # Whether the text on standard input names the word, not merely a longer word containing it.
@@ -182,11 +182,14 @@ check_manuals() {
     done
     local example=(--test sb --program eqs --baseline-chisq 100 --baseline-sb 80
         --baseline-df 50 --nested-chisq 130 --nested-sb 100 --nested-df 55)
+    local example2010=(--test sb2010 --program eqs --baseline-chisq 100 --baseline-df 50
+        --nested-chisq 130 --nested-sb 100 --nested-df 55 --m10-chisq 128 --m10-sb 100)
     local written
     written=$(
         printf 'test\n' | "$cli" --csv - | head -1 | tr ',' '\n'
-        "$cli" --json "${example[@]}" | grep -oE '"[A-Za-z]+":' | tr -d '":'
-        "$cli" --json --test ml 2>/dev/null | grep -oE '"[A-Za-z]+":' | tr -d '":'
+        "$cli" --json "${example[@]}" | grep -oE '"[A-Za-z0-9]+":' | tr -d '":'
+        "$cli" --json "${example2010[@]}" | grep -oE '"[A-Za-z0-9]+":' | tr -d '":'
+        "$cli" --json --test ml 2>/dev/null | grep -oE '"[A-Za-z0-9]+":' | tr -d '":'
     ) || true
     [ "$(wc -l <<<"$written")" -gt 20 ] || fail "nestry-cli wrote too little to compare"
     for word in $(sort -u <<<"$written"); do
@@ -219,7 +222,8 @@ check_completion() {
     mkdir "$scratch/models" && touch "$scratch/models/"{run.csv,notes.txt}
     # The line typed, and what Tab offers.
     local cases=(
-        "--test |ml sb"
+        "--test |ml sb sb2010"
+        "--test sb2010 --m10-sb |"
         "--program m|mplus"
         "--program=|eqs lisrel mplus"
         "--json --nested-df |"

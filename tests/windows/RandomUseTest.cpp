@@ -69,6 +69,9 @@ DiffInputs readRequest() {
                      : selected("LRadioButton") ? SemProgram::LISREL
                                                 : SemProgram::None;
     for (DiffField entry : kAllDiffFields) {
+        if (!hasEntryField(entry)) {
+            continue;
+        }
         const std::string_view name = toString(entry);
         inputs.text(entry) = field(QString::fromLatin1(name.data(), qsizetype(name.size())) + "fld")
                                  .text()
