@@ -41,7 +41,7 @@ upTo <- function(x, places) {
   sub("^(-?)0\\.", "\\1.", sub("\\.$", "", sub("0+$", "", sprintf(paste0("%.", places, "f"), x))))
 }
 d[, `:=`(RCHIText = fixed(rchi, 3), RDFText = sprintf("%.0f", rdf), RPText = upTo(p, 4),
-         BSText = fixed(bs, 5), NSText = fixed(ns, 5), RSBCHIText = fixed(rsb, 3),
+         BSText = fixed(bs, 5), NSText = fixed(ns, 5), M10SText = "", RSBCHIText = fixed(rsb, 3),
          Warn = fifelse(!is.na(rsb) & rsb < 0, "true", "false"), message = NA_character_)]
 # fwrite quotes an empty text; an empty field is written for NA.
 for (column in names(d)) set(d, which(d[[column]] == ""), column, NA_character_)

@@ -54,7 +54,8 @@ std::string requests(int rows) {
     const auto thousandths = [](std::uint64_t n) {
         return std::to_string(n / 1000) + "." + std::to_string(1000 + n % 1000).substr(1);
     };
-    std::string text = "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN\n";
+    std::string text =
+        "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,M10CHI,M10SBCHI,M10NTWLS\n";
     const char* programs[] = {"eqs", "mplus", "lisrel"};
     for (int i = 0; i < rows; ++i) {
         const std::uint64_t bdf = 5 + below(300);
@@ -74,7 +75,7 @@ std::string requests(int rows) {
         } else {
             text += ",";
         }
-        text += "\n";
+        text += ",,,\n";  // M10's values belong to the 2010 test alone
     }
     return text;
 }
@@ -163,7 +164,8 @@ void stages(const std::string& input, const fs::path& scratch) {
                 }
                 for (const std::string* result :
                      {&results[r].RCHIText, &results[r].RDFText, &results[r].RPText,
-                      &results[r].BSText, &results[r].NSText, &results[r].RSBCHIText}) {
+                      &results[r].BSText, &results[r].NSText, &results[r].M10SText,
+                      &results[r].RSBCHIText}) {
                     text += *result;
                     text += ',';
                 }
