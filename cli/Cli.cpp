@@ -4,14 +4,18 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "Csv.h"
 #include "DiffResults.h"
@@ -157,58 +161,59 @@ struct UsageError {
     std::string message;
 };
 
-// ASCII only: the C library's tolower follows the locale (a Turkish one lowers 'I' to a dotless
-// i), and names are ASCII.
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return result;
+// Spreadsheets and hand-written files put blanks around names and values. Compared one by
+// one: find_first_not_of searches its set once for every character.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
-
-// Spreadsheets and hand-written files put blanks around names and values.
-constexpr std::string_view kBlanks = " \t";
 
 std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
     }
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
-void trim(std::string& text) {
-    const std::size_t last = text.find_last_not_of(kBlanks);
-    text.erase(last == std::string::npos ? 0 : last + 1);
-    text.erase(0, text.find_first_not_of(kBlanks));
+// The text without its surrounding blanks, in place of the one in to.
+void assignTrimmed(std::string& to, std::string_view text) {
+    const std::string_view kept = trimmed(text);
+    to.assign(kept.data(), kept.size());
+}
+
+// The text is the name, written in any case. ASCII only: the C library's tolower follows the
+// locale (a Turkish one lowers 'I' to a dotless i), and names are ASCII.
+bool isName(std::string_view text, std::string_view lowerCaseName) {
+    return std::equal(
+        text.begin(), text.end(), lowerCaseName.begin(), lowerCaseName.end(),
+        [](char c, char n) { return (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) == n; });
 }
 
 // An empty name is no choice, as in the window before a radio button is selected.
 std::optional<TestType> parseTest(std::string_view name) {
-    const std::string n = lowered(trimmed(name));
+    const std::string_view n = trimmed(name);
     if (n.empty())
         return TestType::None;
-    if (n == "ml")
+    if (isName(n, "ml"))
         return TestType::ML;
-    if (n == "sb")
+    if (isName(n, "sb"))
         return TestType::SB;
-    if (n == "sb2010")
+    if (isName(n, "sb2010"))
         return TestType::SB2010;
     return std::nullopt;
 }
 
 std::optional<SemProgram> parseProgram(std::string_view name) {
-    const std::string n = lowered(trimmed(name));
+    const std::string_view n = trimmed(name);
     if (n.empty())
         return SemProgram::None;
-    if (n == "eqs")
+    if (isName(n, "eqs"))
         return SemProgram::EQS;
-    if (n == "mplus")
+    if (isName(n, "mplus"))
         return SemProgram::Mplus;
-    if (n == "lisrel")
+    if (isName(n, "lisrel"))
         return SemProgram::LISREL;
     return std::nullopt;
 }
@@ -296,19 +301,20 @@ struct Outcome {
 enum class Naming { Option, Column };
 
 // The window's rules with the strict reading, on texts whose surrounding blanks are gone.
-Outcome evaluate(const DiffInputs& inputs, Naming naming) {
+Outcome evaluate(const DiffInputViews& inputs, Naming naming) {
     StrictCheck strict = checkInputsStrictly(inputs);
-    Outcome outcome{std::move(strict.check), {}};
+    if (strict.check.accepted) {
+        // Made in place: a batch makes a million of them.
+        const DiffValues values = strict.check.values;
+        return {std::move(strict.check), computeResults(inputs.test, inputs.program, values)};
+    }
     if (strict.fault != NumberFault::None) {
-        const DiffFieldInfo& field = fieldInfo(*outcome.check.focus);
-        outcome.check.message = std::string(naming == Naming::Option ? field.option : field.name) +
-                                " '" + echoed(inputs.text(field.field)) + "' " +
-                                std::string(describe(strict.fault));
+        const DiffFieldInfo& field = fieldInfo(*strict.check.focus);
+        strict.check.message = std::string(naming == Naming::Option ? field.option : field.name) +
+                               " '" + echoed(inputs.text(field.field)) + "' " +
+                               std::string(describe(strict.fault));
     }
-    if (outcome.check.accepted) {
-        outcome.results = computeResults(inputs.test, inputs.program, outcome.check.values);
-    }
-    return outcome;
+    return {std::move(strict.check), {}};
 }
 
 // Writes text; false when the stream has failed. errno is cleared first, so that after a
@@ -494,9 +500,7 @@ Arguments parseArguments(const std::vector<std::string>& args) {
             throw UsageError{"unknown argument '" + echoed(arg) + "'"};
         }
         once(field->option);
-        std::string& text = parsed.inputs.text(field->field);
-        text = takeValue(args, i, field->option);
-        trim(text);
+        assignTrimmed(parsed.inputs.text(field->field), takeValue(args, i, field->option));
         parsed.valuesGiven = true;
     }
     if (parsed.csv && (parsed.valuesGiven || parsed.json)) {
@@ -506,7 +510,7 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 }
 
 int runSingle(const Arguments& arguments, std::ostream& out, std::ostream& err) {
-    const Outcome outcome = evaluate(arguments.inputs, Naming::Option);
+    const Outcome outcome = evaluate(viewsOf(arguments.inputs), Naming::Option);
     if (arguments.json) {
         writeJson(out, arguments.inputs, outcome);
     } else if (outcome.check.accepted) {
@@ -527,6 +531,110 @@ void appendField(std::string& row, std::string_view text) {
         row += text;
     }
     row += ',';
+}
+
+// A record of a batch as read: its fields, the line it began on and what is wrong with it.
+struct Record {
+    std::vector<std::string> fields;
+    std::size_t line = 0;
+    std::string error;
+};
+
+// Answers the records of a batch with output rows. Each thread has its own: it keeps the
+// texts of the row in hand.
+class Answerer {
+  public:
+    Answerer(const std::vector<std::size_t>& columnOf, std::size_t columns)
+        : columnOf_(&columnOf), cells_(columns) {}
+
+    // Appends the record's output row; false when the row is refused.
+    bool answer(const Record& record, std::string& rows) {
+        const std::size_t given = columnOf_->size();
+        std::fill(cells_.begin(), cells_.end(), std::string_view());
+        for (std::size_t i = 0; i < record.fields.size() && i < given; ++i) {
+            cells_[(*columnOf_)[i]] = record.fields[i];
+        }
+        const Outcome outcome = assess(record);
+
+        for (std::string_view cell : cells_) {
+            appendField(rows, cell);
+        }
+        // Result texts are digits, a point and a sign, or NaN or Inf: never quoted.
+        for (const ShownResult& result : kResultColumns) {
+            rows += outcome.results.*result.text;
+            rows += ',';
+        }
+        rows += outcome.results.Warn ? "true," : "false,";
+        if (!outcome.check.message.empty()) {
+            rows += csvField(outcome.check.message);
+        }
+        rows += '\n';
+        return outcome.check.accepted;
+    }
+
+  private:
+    // The outcome of the record whose texts are in the cells.
+    Outcome assess(const Record& record) {
+        const auto line = [&record] { return "line " + std::to_string(record.line) + ": "; };
+        const auto refusal = [](std::string message) {
+            Outcome refused;
+            refused.check.message = std::move(message);
+            return refused;
+        };
+        const auto test = parseTest(cells_[0]);
+        const auto program = parseProgram(cells_[1]);
+        if (!record.error.empty()) {
+            return refusal(record.error);
+        }
+        if (record.fields.size() > columnOf_->size()) {
+            return refusal(line() + "the row has more fields than the header");
+        }
+        if (!test) {
+            return refusal(line() + unknownTest(cells_[0]));
+        }
+        if (!program) {
+            return refusal(line() + unknownProgram(cells_[1]));
+        }
+        DiffInputViews inputs{*test, *program, {}};
+        for (std::size_t f = 0; f < inputs.texts.size(); ++f) {
+            inputs.texts[f] = trimmed(cells_[f + 2]);
+        }
+        Outcome outcome = evaluate(inputs, Naming::Column);
+        if (!outcome.check.accepted) {
+            outcome.check.message.insert(0, line());
+        }
+        return outcome;
+    }
+
+    const std::vector<std::size_t>* columnOf_;  // header position -> input column
+    std::vector<std::string_view> cells_;  // the record's texts in input-column order, as given
+};
+
+// Records are answered in chunks, up to so many records or input bytes each; with more than one
+// core, several chunks at once, each on a thread of its own, while the next ones are read. The
+// rows are written in the order of the input, and no more chunks are in hand than twice the
+// threads, so that memory stays bounded. Reading is one thread's work: beyond a few, more
+// threads would only wait for it.
+constexpr std::size_t kChunkRecords = 4096;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr unsigned kMostThreads = 8;
+
+struct Chunk {
+    std::vector<Record> records;  // the first count hold this chunk's, the rest are kept for reuse
+    std::size_t count = 0;
+    std::string rows;
+    bool refused = false;
+};
+
+Chunk answered(Chunk chunk, Answerer answerer) {
+    chunk.rows.clear();
+    chunk.refused = false;
+    for (std::size_t r = 0; r < chunk.count; ++r) {
+        if (!answerer.answer(chunk.records[r], chunk.rows)) {
+            chunk.refused = true;
+        }
+    }
+    return chunk;
 }
 
 int runBatch(std::istream& in, std::ostream& out) {
@@ -555,79 +663,78 @@ int runBatch(std::istream& in, std::ostream& out) {
         present[columnOf[i]] = true;
     }
 
-    std::string row;
+    std::string headerRow;
     for (std::string_view column : columns) {
-        row += column;
-        row += ',';
+        headerRow += column;
+        headerRow += ',';
     }
     for (const ShownResult& result : kResultColumns) {
-        row += result.name;
-        row += "Text,";
+        headerRow += result.name;
+        headerRow += "Text,";
     }
-    row += "Warn,message\n";
-    if (!put(out, row)) {
+    headerRow += "Warn,message\n";
+    if (!put(out, headerRow)) {
         return kAllAccepted;  // the caller reports the failed write
     }
 
+    const Answerer answerer(columnOf, columns.size());
+    const std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
     int status = kAllAccepted;
-    std::vector<std::string> record;
-    // The texts of a row as given, in input-column order: the names, then the entry texts.
-    std::vector<std::string> cells(columns.size());
-    DiffInputs inputs;  // the request: the entry texts without their surrounding blanks
-    while (reader.next(record)) {
-        if (record.size() == 1 && trimmed(record[0]).empty()) {
-            continue;  // a blank line
+    std::deque<std::future<Chunk>> pending;
+    std::vector<Chunk> spare;  // written chunks, whose storage the next ones reuse
+    // Writes the oldest chunk in hand; false when the output failed.
+    const auto writeOldest = [&] {
+        Chunk chunk = pending.front().get();
+        pending.pop_front();
+        status = chunk.refused ? kRefused : status;
+        const bool written = put(out, chunk.rows);
+        spare.push_back(std::move(chunk));
+        return written;
+    };
+    for (bool more = true; more;) {
+        Chunk chunk;
+        if (!spare.empty()) {
+            chunk = std::move(spare.back());
+            spare.pop_back();
         }
-        for (std::string& cell : cells) {
-            cell.clear();
-        }
-        for (std::size_t i = 0; i < record.size() && i < header.size(); ++i) {
-            cells[columnOf[i]].swap(record[i]);
-        }
-
-        Outcome outcome;
-        const std::string line = "line " + std::to_string(reader.line()) + ": ";
-        const auto test = parseTest(cells[0]);
-        const auto program = parseProgram(cells[1]);
-        if (!reader.error().empty()) {
-            outcome.check.message = reader.error();
-        } else if (record.size() > header.size()) {
-            outcome.check.message = line + "the row has more fields than the header";
-        } else if (!test) {
-            outcome.check.message = line + unknownTest(cells[0]);
-        } else if (!program) {
-            outcome.check.message = line + unknownProgram(cells[1]);
-        } else {
-            inputs.test = *test;
-            inputs.program = *program;
-            for (std::size_t f = 0; f < std::size(kDiffFields); ++f) {
-                std::string& text = inputs.text(kDiffFields[f].field);
-                text.assign(cells[f + 2]);
-                trim(text);
+        chunk.count = 0;
+        std::size_t bytes = 0;
+        while (chunk.count < kChunkRecords && bytes < kChunkBytes) {
+            if (chunk.count == chunk.records.size()) {
+                chunk.records.emplace_back();
             }
-            outcome = evaluate(inputs, Naming::Column);
-            if (!outcome.check.accepted) {
-                outcome.check.message.insert(0, line);
+            Record& record = chunk.records[chunk.count];
+            if (!reader.next(record.fields)) {
+                more = false;
+                break;
+            }
+            if (record.fields.size() == 1 && trimmed(record.fields[0]).empty()) {
+                continue;  // a blank line
+            }
+            record.line = reader.line();
+            record.error = reader.error();
+            for (const std::string& field : record.fields) {
+                bytes += field.size() + 1;
+            }
+            ++chunk.count;
+        }
+        // One core, or all of a small input in hand, is answered when written, on this thread;
+        // so is a chunk that finds no thread to run on.
+        const auto inHand = std::make_shared<Chunk>(std::move(chunk));
+        const auto answer = [inHand, answerer] { return answered(std::move(*inHand), answerer); };
+        std::future<Chunk> rows;
+        if (threads > 1 && (more || !pending.empty())) {
+            try {
+                rows = std::async(std::launch::async, answer);
+            } catch (const std::system_error&) {
             }
         }
-
-        row.clear();
-        for (const std::string& cell : cells) {
-            appendField(row, cell);
-        }
-        for (const ShownResult& result : kResultColumns) {
-            appendField(row, outcome.results.*result.text);
-        }
-        row += outcome.results.Warn ? "true," : "false,";
-        if (!outcome.check.message.empty()) {
-            row += csvField(outcome.check.message);
-        }
-        row += '\n';
-        if (!put(out, row)) {
-            return status;  // the caller reports the failed write
-        }
-        if (!outcome.check.accepted) {
-            status = kRefused;
+        pending.push_back(rows.valid() ? std::move(rows)
+                                       : std::async(std::launch::deferred, answer));
+        while (pending.size() > (more ? 2 * threads - 1 : 0)) {
+            if (!writeOldest()) {
+                return status;  // the caller reports the failed write
+            }
         }
     }
     if (reader.failed()) {

@@ -230,7 +230,9 @@ bool CsvReader::next(std::vector<std::string>& fields) {
             if (available(i) && buffer_[i] == '"') {
                 return fail(i, line_ + lines, ": a quote inside an unquoted field");
             }
-            field.assign(buffer_, begin, i - begin);
+            // Appended to the emptied slot: assign would first work out whether the text
+            // overlaps the string, at every field of every row.
+            field.append(buffer_.data() + begin, i - begin);
         }
         if (!available(i)) {
             nextLine_ = line_ + lines;

@@ -91,7 +91,7 @@ class Reading {
         return refusal;
     }
 
-    std::optional<StrictCheck> firstEmpty(const DiffInputs& inputs,
+    std::optional<StrictCheck> firstEmpty(const DiffInputViews& inputs,
                                           std::span<const EmptyRule> rules,
                                           Skipped skipped = nothingSkipped) const {
         for (const EmptyRule& rule : rules) {
@@ -104,7 +104,7 @@ class Reading {
 
     // A stage of the check: the emptiness rules, then the reading of their fields in their
     // order; the first text that the strict reading refuses ends it.
-    std::optional<StrictCheck> stage(const DiffInputs& inputs, std::span<const EmptyRule> rules,
+    std::optional<StrictCheck> stage(const DiffInputViews& inputs, std::span<const EmptyRule> rules,
                                      DiffValues& values, Skipped skipped = nothingSkipped) const {
         if (auto refusal = firstEmpty(inputs, rules, skipped)) {
             return refusal;
@@ -121,7 +121,7 @@ class Reading {
     }
 
   private:
-    std::optional<StrictCheck> read(const DiffInputs& inputs, DiffField field,
+    std::optional<StrictCheck> read(const DiffInputViews& inputs, DiffField field,
                                     DiffValues& values) const {
         const NumberFault fault = read(inputs.text(field), field, values);
         if (fault == NumberFault::None) {
@@ -200,7 +200,7 @@ ScaledRules scaledRules(SemProgram program) {
 }
 
 // The rules of the check in their order; the reading decides how texts become numbers.
-StrictCheck check(const DiffInputs& inputs, const Reading& reading) {
+StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
     switch (inputs.test) {
         case TestType::None:
             return reading.refuse("Select either ML difference or SB difference test.", false,
@@ -242,7 +242,7 @@ StrictCheck check(const DiffInputs& inputs, const Reading& reading) {
             break;
         case TestType::SB2010: {
             // The baseline's scale factor is only shown: the test scales with M10's.
-            values.baselineScaled = !inputs.BSBCHI.empty();
+            values.baselineScaled = !inputs.text(DiffField::BSBCHI).empty();
             const ScaledRules rules = scaledRules(inputs.program);
             if (auto refusal =
                     reading.stage(inputs, rules.models, values,
@@ -327,9 +327,12 @@ std::int64_t readDegreesOfFreedom(std::string_view text) {
 namespace {
 
 // What a decimal number may be made of; this leaves out what from_chars reads besides ("inf",
-// "nan") and what stops it early ("0x", blanks, a comma, NUL, any byte beyond ASCII).
+// "nan") and what stops it early ("0x", blanks, a comma, NUL, any byte beyond ASCII). A loop of
+// comparisons: find_first_not_of searches its set once for every character.
 bool decimalCharacters(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    });
 }
 
 // The exponent's digits, held at a bound beyond any exponent a double or a 64-bit integer has.
@@ -342,9 +345,43 @@ std::int64_t exponentOf(std::string_view digits) {
     return exponent;
 }
 
+// A plain decimal number, digits and at most one point, without sign or exponent, of at most
+// 15 digits, as a batch's values nearly always are: its digits as a whole number (below 2^53)
+// and the power of ten of its places are both exact in a double, and their quotient is the
+// correctly rounded value, as from_chars reads it, at a fraction of the cost. Nothing for any
+// other text.
+std::optional<double> plainDecimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::size_t kMostDigits = 15;
+    std::uint64_t digits = 0;  // wraps for texts too long to be read here, which are refused below
+    std::size_t count = 0;
+    std::size_t point = std::string_view::npos;  // digits before the point
+    for (char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            ++count;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = count;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > kMostDigits) {
+        return std::nullopt;
+    }
+    const std::size_t places = point == std::string_view::npos ? 0 : count - point;
+    return static_cast<double>(digits) / kPowersOfTen[places];
+}
+
 }  // namespace
 
 NumberFault readStrictDecimal(std::string_view text, double& value) {
+    if (const std::optional<double> plain = plainDecimal(text)) {
+        value = *plain;
+        return NumberFault::None;
+    }
     if (!decimalCharacters(text)) {
         return NumberFault::NotANumber;
     }
@@ -364,6 +401,17 @@ NumberFault readStrictDecimal(std::string_view text, double& value) {
 }
 
 NumberFault readStrictWhole(std::string_view text, std::int64_t& value) {
+    // Digits alone, too few to overflow, as degrees of freedom are nearly always written.
+    constexpr std::size_t kSafeDigits = 18;
+    if (!text.empty() && text.size() <= kSafeDigits &&
+        std::all_of(text.begin(), text.end(), isDigit)) {
+        std::int64_t whole = 0;
+        for (char c : text) {
+            whole = whole * 10 + (c - '0');
+        }
+        value = whole;
+        return NumberFault::None;
+    }
     double approximate = 0.0;
     if (const NumberFault fault = readStrictDecimal(text, approximate);
         fault != NumberFault::None) {
@@ -455,11 +503,23 @@ std::int64_t dfDifference(std::int64_t nested, std::int64_t baseline) {
     return difference;
 }
 
+DiffInputViews viewsOf(const DiffInputs& inputs) {
+    DiffInputViews views{inputs.test, inputs.program, {}};
+    for (const DiffFieldInfo& field : kDiffFields) {
+        views.texts[static_cast<std::size_t>(field.field)] = inputs.*field.text;
+    }
+    return views;
+}
+
 DiffCheck checkInputs(const DiffInputs& inputs) {
-    return check(inputs, Reading(false)).check;
+    return check(viewsOf(inputs), Reading(false)).check;
 }
 
 StrictCheck checkInputsStrictly(const DiffInputs& inputs) {
+    return check(viewsOf(inputs), Reading(true));
+}
+
+StrictCheck checkInputsStrictly(const DiffInputViews& inputs) {
     return check(inputs, Reading(true));
 }
 

@@ -135,6 +135,18 @@ inline constexpr auto kAllDiffFields = [] {
     return fields;
 }();
 
+// A request's texts where they lie, for a caller that holds them elsewhere (the rows of a batch)
+// and need not copy them into a DiffInputs.
+struct DiffInputViews {
+    TestType test = TestType::None;
+    SemProgram program = SemProgram::None;
+    std::array<std::string_view, std::size(kDiffFields)> texts;  // in DiffField order
+
+    std::string_view text(DiffField field) const { return texts[static_cast<std::size_t>(field)]; }
+};
+
+DiffInputViews viewsOf(const DiffInputs& inputs);
+
 // Numbers of an accepted request; members the request does not use stay 0.
 struct DiffValues {
     double BCHI = 0.0;
@@ -211,6 +223,7 @@ struct StrictCheck {
     NumberFault fault = NumberFault::None;
 };
 StrictCheck checkInputsStrictly(const DiffInputs& inputs);
+StrictCheck checkInputsStrictly(const DiffInputViews& inputs);
 
 std::string_view toString(TestType test);
 std::string_view toString(SemProgram program);

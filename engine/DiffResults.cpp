@@ -58,6 +58,11 @@ double correctionNumerator(double a, double b) {
     return difference;
 }
 
+// The masks taken apart once, for the million rows of a batch.
+constexpr MaskParts kChiSquareParts = partsOf(kChiSquareMask);
+constexpr MaskParts kScaleFactorParts = partsOf(kScaleFactorMask);
+constexpr MaskParts kProbabilityParts = partsOf(kProbabilityMask);
+
 // The scaled difference of the ML difference and the nested factor already in r, its
 // probability, its warning and their texts; b is the baseline's term of the scaling correction
 // (a - b) / df difference, a being the nested df times the nested factor. The numerator is the
@@ -68,8 +73,8 @@ void scale(DiffResults& r, const DiffValues& values, double b) {
     r.RSBCHI = r.RCHI / cd;
     r.RP = floored(ProbModule::x2prob(r.RSBCHI, r.RDF));
     r.Warn = r.RSBCHI < 0.0;
-    r.NSText = formatMask(r.NS, kScaleFactorMask);
-    r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareMask);
+    r.NSText = formatMask(r.NS, kScaleFactorParts);
+    r.RSBCHIText = formatMask(r.RSBCHI, kChiSquareParts);
 }
 
 constexpr ShownResult kMLShown[] = {kRCHIShown, kRDFShown, kRPShown};
@@ -94,7 +99,7 @@ DiffResults computeResults(TestType test, SemProgram program, const DiffValues& 
             const Unscaled u = unscaled(program, values);
             r.BS = u.baseline / values.BSBCHI;
             r.NS = u.nested / values.NSBCHI;
-            r.BSText = formatMask(r.BS, kScaleFactorMask);
+            r.BSText = formatMask(r.BS, kScaleFactorParts);
             scale(r, values, static_cast<double>(values.BDF) * r.BS);
             break;
         }
@@ -102,11 +107,11 @@ DiffResults computeResults(TestType test, SemProgram program, const DiffValues& 
             const Unscaled u = unscaled(program, values);
             if (values.baselineScaled) {
                 r.BS = u.baseline / values.BSBCHI;
-                r.BSText = formatMask(r.BS, kScaleFactorMask);
+                r.BSText = formatMask(r.BS, kScaleFactorParts);
             }
             r.NS = u.nested / values.NSBCHI;
             r.M10S = u.m10 / values.M10SBCHI;
-            r.M10SText = formatMask(r.M10S, kScaleFactorMask);
+            r.M10SText = formatMask(r.M10S, kScaleFactorParts);
             // The baseline's term d1 c10 is the trace that M10's scaling factor divides by its
             // df. With a saturated baseline (d1 = 0) M10 has no df, the trace is 0, and M10's
             // SB chi-square is no scaled statistic (lavaan prints the ML value again; a 0 would
@@ -118,9 +123,9 @@ DiffResults computeResults(TestType test, SemProgram program, const DiffValues& 
         }
     }
 
-    r.RCHIText = formatMask(r.RCHI, kChiSquareMask);
+    r.RCHIText = formatMask(r.RCHI, kChiSquareParts);
     r.RDFText = formatMask(r.RDF, kDfMask);
-    r.RPText = formatMask(r.RP, kProbabilityMask);
+    r.RPText = formatMask(r.RP, kProbabilityParts);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -56,6 +57,38 @@ void checkNumber(double value, std::string_view mask, const std::string& text) {
             "the text is not the value rounded to the mask's places", text);
 }
 
+// The engine's masks are printf's "%.Nf" less what they leave out: the zero before the point,
+// trailing zeros where the places are '#', the point with nothing after it, and a minus on a
+// text of zeros alone. To the character, so that a rounding on the way of whole units that
+// differs from printf's by one unit in the last place is caught.
+void checkAsPrintf(double value, std::string_view mask, const std::string& text) {
+    const std::size_t point = mask.find('.');
+    const int places =
+        point == std::string_view::npos ? 0 : static_cast<int>(mask.size() - point - 1);
+    char printed[400];
+    std::snprintf(printed, sizeof printed, "%.*f", places, value);
+    std::string expected = printed;
+    if (expected.find_first_not_of("-0.") == std::string::npos) {
+        expected.erase(0, expected.front() == '-' ? 1 : 0);
+    }
+    if (mask.find('#', point) != std::string_view::npos && places > 0) {
+        while (expected.back() == '0') {
+            expected.pop_back();
+        }
+        if (expected.back() == '.') {
+            expected.pop_back();
+        }
+    }
+    const std::size_t zero = expected.front() == '-' ? 1 : 0;
+    if (expected.compare(zero, 2, "0.") == 0 && expected.size() > zero + 2) {
+        expected.erase(zero, 1);
+    }
+    if (expected.empty() || expected == "-") {
+        expected = "0";
+    }
+    require(text == expected, "the text is not printf's rounding under the mask", text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,6 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(text == (value > 0 ? "Inf" : "-Inf"), "infinity not shown as Inf", text);
     } else {
         checkNumber(value, mask, text);
+        if (choice < 128 && std::fabs(value) < 1e300) {
+            checkAsPrintf(value, mask, text);
+        }
     }
     if (mask == kProbabilityMask && value >= .0001 && value <= .9999) {
         fuzz::checkProbabilityText(text);

@@ -45,6 +45,9 @@ void AboutWnd::Layout() {
 void AboutWnd::CreateControls() {
     StaticText2_ = new toolkit::Label(content());
     StaticText2_->setObjectName("StaticText2");
+    // Multiline first: a caption that wraps is not measured against one line, which would
+    // load its font before the splash is even shown.
+    StaticText2_->setWordWrap(true);
     toolkit::placeInWindow(*StaticText2_, QRect(75, 207, 257, 15));
     StaticText2_->setCaption(QString::fromUtf8(kNotice.data(), kNotice.size()));
     StaticText2_->setCaptionFont(systemFont(8, false));
@@ -52,7 +55,6 @@ void AboutWnd::CreateControls() {
     palette.setColor(QPalette::WindowText, QColor(16, 127, 64));
     StaticText2_->setPalette(palette);
     StaticText2_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    StaticText2_->setWordWrap(true);
 
     Canvas1_ = new toolkit::Canvas(content());
     Canvas1_->setObjectName("Canvas1");

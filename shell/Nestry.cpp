@@ -13,7 +13,7 @@ Nestry::Nestry(int& argc, char** argv) : toolkit::Application(argc, argv) {
     const QString id = QString::fromUtf8(kApplicationId.data(), kApplicationId.size());
     setDesktopFileName(id);
     setWindowIcon(toolkit::iconFromResources(id));
-    setMenuBar(new MenuBar1());
+    setMenuBar([] { return new MenuBar1(); });
 }
 
 Nestry* Nestry::instance() {

@@ -1,10 +1,16 @@
 #include "Application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Menu.h"
 #include "Window.h"
@@ -31,9 +37,17 @@ Application* Application::instance() {
     return dynamic_cast<Application*>(QCoreApplication::instance());
 }
 
-void Application::setMenuBar(MenuBar* bar) {
+void Application::setMenuBar(std::function<MenuBar*()> build) {
     delete menuBar_;
-    menuBar_ = bar;
+    menuBar_ = nullptr;
+    buildMenuBar_ = std::move(build);
+}
+
+MenuBar* Application::menuBar() {
+    if (!menuBar_ && buildMenuBar_) {
+        menuBar_ = buildMenuBar_();
+    }
+    return menuBar_;
 }
 
 void Application::Quit(int exitCode) {
@@ -140,18 +154,153 @@ QPixmap pictureFromResources(const QString& fileName) {
     return QPixmap(folder.filePath(fileName));
 }
 
+namespace {
+
+int area(QSize size) {
+    return size.width() * size.height();
+}
+
+// The icon's pictures, each read when a size it serves is first drawn: a window icon is asked
+// for a few sizes, or on some desktops for none, and reading all eight up to 512 x 512 took
+// 16 ms of the 120 ms to the first window. Reading and drawing are Qt's own, through an icon
+// that holds the pictures read so far.
+class IconFiles : public QIconEngine {
+  public:
+    using File = std::pair<QSize, QString>;
+    explicit IconFiles(std::vector<File> files) : files_(std::move(files)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // The size is in device pixels already: no second scaling by the screen's.
+        return read(size).pixmap(size, 1.0, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        read(rect.size() * ratio).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize actual = files_[serving(size)].first;
+        return actual.width() > size.width() || actual.height() > size.height()
+                   ? actual.scaled(size, Qt::KeepAspectRatio)
+                   : actual;
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (const File& file : files_) {
+                sizes << file.first;
+            }
+        }
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new IconFiles(*this); }
+    QString key() const override { return QStringLiteral("IconFiles"); }
+    bool isNull() override { return files_.empty(); }
+
+  private:
+    // The picture that serves a size, as Qt chooses among pictures: the smallest at least as
+    // large in area, or else the largest. The files are in order of area.
+    std::size_t serving(QSize size) const {
+        const auto at = std::find_if(files_.begin(), files_.end(), [size](const File& file) {
+            return area(file.first) >= area(size);
+        });
+        return static_cast<std::size_t>(std::distance(files_.begin(), at) -
+                                        (at == files_.end() ? 1 : 0));
+    }
+    const QIcon& read(QSize size) {
+        const std::size_t index = serving(size);
+        if (read_.insert(index).second) {
+            icon_.addPixmap(QPixmap(files_[index].second));
+        }
+        return icon_;
+    }
+
+    std::vector<File> files_;
+    std::set<std::size_t> read_;
+    QIcon icon_;
+};
+
+// An icon with only its sizes up to a limit on offer; each is drawn by the icon itself.
+class SizesUpTo : public QIconEngine {
+  public:
+    SizesUpTo(QIcon icon, int largest) : icon_(std::move(icon)), largest_(largest) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon_.pixmap(size, 1.0, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        QList<QSize> sizes = icon_.availableSizes(mode, state);
+        sizes.removeIf(
+            [this](QSize size) { return size.width() > largest_ || size.height() > largest_; });
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new SizesUpTo(*this); }
+    QString key() const override { return QStringLiteral("SizesUpTo"); }
+    bool isNull() override { return icon_.isNull(); }
+
+  private:
+    QIcon icon_;
+    int largest_;
+};
+
+// A PNG picture's size from its header, the signature and then the IHDR chunk with the width and
+// the height; an invalid size for anything else. A QImageReader for each of the icon's pictures
+// took a millisecond of the start-up.
+QSize pngSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") {
+        return {};
+    }
+    const auto bigEndian = [&head](int at) {
+        int value = 0;
+        for (int i = at; i < at + 4; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(head[i]);
+        }
+        return value;
+    };
+    return QSize(bigEndian(16), bigEndian(20));
+}
+
+}  // namespace
+
 QIcon iconFromResources(const QString& name) {
     // The icon theme's folders lie beside the resource folder, both in the build tree and
     // once installed ("share/nestry" and "share/icons").
-    const QDir hicolor(resourceFolder() + "/../icons/hicolor");
-    QIcon icon;
-    for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString file = hicolor.filePath(size + "/apps/" + name + ".png");
-        if (QFileInfo::exists(file)) {
-            icon.addFile(file);
+    const QDir hicolor(QDir::cleanPath(resourceFolder() + "/../icons/hicolor"));
+    std::vector<IconFiles::File> files;
+    for (const QString& folder : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString file = hicolor.filePath(folder + "/apps/" + name + ".png");
+        // Its size from its header alone; its pixels are read when first drawn.
+        const QSize size = pngSize(file);
+        const bool known =
+            std::any_of(files.begin(), files.end(),
+                        [size](const IconFiles::File& f) { return f.first == size; });
+        if (size.isValid() && !known) {
+            files.emplace_back(size, file);
         }
     }
-    return icon;
+    std::sort(files.begin(), files.end(), [](const IconFiles::File& a, const IconFiles::File& b) {
+        return area(a.first) < area(b.first);
+    });
+    return files.empty() ? QIcon() : QIcon(new IconFiles(std::move(files)));
+}
+
+QIcon windowManagerIcon() {
+    const QIcon icon = QApplication::windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    const bool someSmallEnough = std::any_of(sizes.begin(), sizes.end(), [](QSize size) {
+        return size.width() <= kLargestWindowManagerIcon &&
+               size.height() <= kLargestWindowManagerIcon;
+    });
+    return someSmallEnough ? QIcon(new SizesUpTo(icon, kLargestWindowManagerIcon)) : icon;
 }
 
 }  // namespace nestry::toolkit

@@ -24,8 +24,11 @@ class Application : public QApplication {
 
     static Application* instance();
 
-    void setMenuBar(MenuBar* bar);  // takes ownership
-    MenuBar* menuBar() const { return menuBar_; }
+    // The application's own menu bar, which no window shows on Linux: it is built by the
+    // function given (which hands over ownership) when first asked for, so that start-up does
+    // not wait for it.
+    void setMenuBar(std::function<MenuBar*()> build);
+    MenuBar* menuBar();
 
     // Closes every window and ends the event loop with the code. A quit requested while
     // quitting (a window's close handler asking again) does nothing.
@@ -48,6 +51,7 @@ class Application : public QApplication {
     QString resourceFolder() const { return resourceFolder_; }
 
   private:
+    std::function<MenuBar*()> buildMenuBar_;
     MenuBar* menuBar_ = nullptr;
     bool quitting_ = false;
     std::function<void(QMessageBox&)> messageObserver_;
@@ -71,8 +75,17 @@ void Beep();
 QPixmap pictureFromResources(const QString& fileName);
 
 // The program's icon from the hicolor icon theme beside the resource folder, with every size
-// found there; a null icon when there is none.
+// found there, each read when first drawn; a null icon when there is none.
 QIcon iconFromResources(const QString& name);
+
+// The application's icon as a window offers it to the window manager: its sizes up to
+// kLargestWindowManagerIcon. Qt hands an X11 window manager every size of a window's icon
+// whenever it makes the window: for the program's icon, up to 512 x 512, 1.4 MB of pixels that
+// took 19 ms of the 120 ms to the first window, besides reading them. Window managers draw
+// window icons at 128 pixels at most (task switchers); launchers and software centres take
+// the installed icon theme.
+inline constexpr int kLargestWindowManagerIcon = 128;
+QIcon windowManagerIcon();
 
 // The resource folder: "resources" beside the executable in the build tree, or the data
 // folder relative to the installed executable ("../share/nestry"), unless the application

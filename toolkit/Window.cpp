@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "Application.h"
 #include "Keys.h"
 #include "Menu.h"
 
@@ -19,6 +20,11 @@ bool compositorSizesMaximisedWindows() {
 
 Window::Window() : room_(new QWidget(this)), content_(new QWidget(room_)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Qt hands a new platform window the application's icon unless the window's QWindow has
+    // an icon of its own by then, and a widget has its QWindow that early only when marked
+    // native, as a top-level window is anyway.
+    setAttribute(Qt::WA_NativeWindow);
+    setWindowIcon(windowManagerIcon());
     setCentralWidget(room_);
     room_->installEventFilter(this);
     content_->installEventFilter(this);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -174,6 +175,37 @@ TEST(Reading, RowsInAreRowsOut) {
         "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",
     };
     EXPECT_EQ(lines(r.out), expected);
+}
+
+// A batch of many chunks, answered side by side: every row gets what it gets on its own, in the
+// order of the input, with its line counted across the chunks; blank lines give none.
+TEST(Reading, LargeBatchAnswersEachRowAsAlone) {
+    std::string input = kHeader + "\n";
+    std::string expected = kOutHeader;
+    std::size_t line = 2;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string nested = std::to_string(110 + i);
+        const std::string rows[] = {
+            "sb,eqs,100,50," + nested + ",55,80,100,,",
+            "ml,,100,50," + nested + ",52,,,,",
+            "sb,lisrel,100,50," + nested + ",55,80,100,105,138",
+            i % 1000 == 3 ? "   " : "ml,,100,5x," + nested + ",52,,,,",
+            i % 2000 == 4 ? "ml,,\"1\n2\",50,1,2,,,," : "t,,1,2," + nested + ",4,,,,",
+        };
+        const std::string& row = rows[i % 5];
+        input += row + "\n";
+        std::string alone = run({"--csv", "-"}, kHeader + "\n" + row + "\n").out;
+        alone.erase(0, kOutHeader.size());
+        if (const std::size_t at = alone.find("line 2: "); at != std::string::npos) {
+            alone.replace(at, 6, "line " + std::to_string(line));
+        }
+        expected += alone;
+        line += 1 + static_cast<std::size_t>(std::count(row.begin(), row.end(), '\n'));
+    }
+    const Outcome r = run({"--csv", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
 }
 
 // A closed quoted field that spans lines beyond the bound is one row; the rows after it are

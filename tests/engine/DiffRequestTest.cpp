@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -439,6 +443,28 @@ TEST(ReadText, StrictDecimals) {
         double value = -1.0;
         EXPECT_EQ(nestry::readStrictDecimal(text, value), fault) << text;
         EXPECT_EQ(value, -1.0) << text;  // untouched
+    }
+}
+
+// Plain decimals, read on a way of their own, come out as from_chars reads them, to the bit:
+// every length of digits, the point anywhere or nowhere, leading and trailing zeros.
+TEST(ReadText, PlainDecimalsAsFromChars) {
+    std::mt19937_64 random(13);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const auto length = 1 + random() % 24;
+        for (std::uint64_t d = 0; d < length; ++d) {
+            text += static_cast<char>('0' + random() % (random() % 4 == 0 ? 1 : 10));
+        }
+        if (random() % 8 != 0) {
+            text.insert(random() % (text.size() + 1), ".");
+        }
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        double value = -1.0;
+        ASSERT_EQ(nestry::readStrictDecimal(text, value), nestry::NumberFault::None) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+            << text;
     }
 }
 

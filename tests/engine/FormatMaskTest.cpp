@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <locale>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "DiffRequest.h"
 #include "DiffResults.h"
@@ -89,6 +94,53 @@ TEST(FormatMask, RoundsTheExactBinaryValue) {
     };
     for (const MaskCase& c : cases) {
         EXPECT_EQ(formatMask(c.value, c.mask), c.text) << c.value << " under " << c.mask;
+    }
+}
+
+// Every value rounds as printf rounds it, whichever way formatMask takes: whole units of the last
+// place for values below 2^53 and up to 15 places, to_chars for the rest. Exact ties at the
+// places (k / 2^n), carries, the smallest and the largest doubles, both signs.
+TEST(FormatMask, RoundsAsPrintfDoes) {
+    std::vector<double> values = {0.0,    0.5,         0.125,      2.675,  1.0005,
+                                  9.9995, 999999.9995, 0x1p53 - 1, 0x1p53, 0x1p53 + 2,
+                                  5e-324, 0x1p-1022,   1e15 + 0.5, 1.8e14, 1.9e19};
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 4000; ++i) {
+        const auto mantissa = static_cast<double>(random() >> 11);
+        values.push_back(std::ldexp(mantissa, -static_cast<int>(random() % 80)));
+        values.push_back(std::ldexp(static_cast<double>(random() % 4096), -12));
+        const double any = std::bit_cast<double>(random() & 0x7FEF'FFFF'FFFF'FFFF);
+        values.push_back(any);
+    }
+    for (int places : {0, 1, 3, 4, 5, 15, 16}) {
+        const std::string mask = places > 0 ? "0." + std::string(places, '0') : "0";
+        for (const double magnitude : values) {
+            for (const double value : {magnitude, -magnitude}) {
+                std::vector<char> printed(400 + places);
+                std::snprintf(printed.data(), printed.size(), "%.*f", places, value);
+                std::string expected = printed.data();
+                if (expected.find_first_not_of("-0.") == std::string::npos) {
+                    expected.erase(0, expected.front() == '-' ? 1 : 0);  // no sign on zero
+                }
+                ASSERT_EQ(formatMask(value, mask), expected)
+                    << std::hexfloat << value << " to " << places << " places";
+                // '#' before the point shows no zero there; '#' after it, no trailing zeros.
+                std::string hashes = expected;
+                if (hashes.starts_with("0.") || hashes.starts_with("-0.")) {
+                    hashes.erase(hashes.find('0'), 1);
+                }
+                ASSERT_EQ(formatMask(value, "#" + mask.substr(1)), hashes.empty() ? "0" : hashes)
+                    << std::hexfloat << value << " to " << places << " places";
+                if (places > 0) {
+                    hashes.erase(hashes.find_last_not_of('0') + 1);
+                    hashes.erase(hashes.back() == '.' ? hashes.size() - 1 : hashes.size());
+                    const bool zero = hashes.find_first_not_of("-.") == std::string::npos;
+                    ASSERT_EQ(formatMask(value, "." + std::string(places, '#')),
+                              zero ? "0" : hashes)
+                        << std::hexfloat << value << " to " << places << " places";
+                }
+            }
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "Application.h"
 #include "Controls.h"
@@ -362,6 +364,76 @@ class ToolkitTest : public QObject {
         QVERIFY(!second.isClosed());
         QVERIFY(second.isVisible());
         QCOMPARE(nestry::testing::countWindows<PlainWindow>(), 1);
+    }
+
+    void iconReadsEachFileWhenFirstDrawn() {
+        QTemporaryDir root;
+        const QDir hicolor(root.filePath(QStringLiteral("icons/hicolor")));
+        auto draw = [&hicolor](int side, Qt::GlobalColor colour) {
+            const QString folder = QStringLiteral("%1x%1/apps").arg(side);
+            QVERIFY(hicolor.mkpath(folder));
+            QImage image(side, side, QImage::Format_ARGB32);
+            image.fill(colour);
+            QVERIFY(image.save(hicolor.filePath(folder + "/test.png")));
+        };
+        for (int side : {16, 64, 512}) {
+            draw(side, Qt::red);
+        }
+        QVERIFY(hicolor.mkpath(QStringLiteral("scalable/apps")));  // no size of its own
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("resources")));
+        nestry::testing::app().setResourceFolder(root.filePath(QStringLiteral("resources")));
+        const QIcon icon = iconFromResources(QStringLiteral("test"));
+        nestry::testing::app().setResourceFolder(QString());
+
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {64, 64}, {512, 512}}));
+        auto colour = [&icon](int side) {
+            const QImage image = icon.pixmap(QSize(side, side)).toImage();
+            return image.size() == QSize(side, side) ? QColor(image.pixel(side / 2, side / 2))
+                                                     : QColor();
+        };
+        draw(512, Qt::blue);  // not read yet: drawn as it is now
+        QCOMPARE(colour(512), QColor(Qt::blue));
+        QCOMPARE(colour(16), QColor(Qt::red));
+        draw(16, Qt::blue);  // read once: drawn as it was
+        QCOMPARE(colour(16), QColor(Qt::red));
+        draw(64, Qt::green);  // 40 pixels come from the 64-pixel file
+        QCOMPARE(colour(40), QColor(Qt::green));
+    }
+
+    void windowsOfferTheirWindowManagerTheSmallSizes() {
+        QIcon icon;
+        for (int side : {16, kLargestWindowManagerIcon, 2 * kLargestWindowManagerIcon}) {
+            QPixmap pixmap(side, side);
+            pixmap.fill(Qt::red);
+            icon.addPixmap(pixmap);
+        }
+        QApplication::setWindowIcon(icon);
+        PlainWindow window;
+        // Before Qt makes the platform window, which takes the icon its QWindow has by then.
+        QVERIFY(!window.testAttribute(Qt::WA_WState_Created));
+        QVERIFY(window.windowHandle());
+        const QList<QSize> small{{16, 16}, {kLargestWindowManagerIcon, kLargestWindowManagerIcon}};
+        QCOMPARE(window.windowHandle()->icon().availableSizes(), small);
+        QCOMPARE(window.windowIcon().availableSizes(), small);
+        QCOMPARE(window.windowIcon().pixmap(QSize(16, 16)).toImage().pixelColor(8, 8),
+                 QColor(Qt::red));
+        QCOMPARE(QApplication::windowIcon().availableSizes().size(), 3);
+        QApplication::setWindowIcon(QIcon());
+    }
+
+    void applicationMenuBarIsBuiltWhenFirstAskedFor() {
+        int built = 0;
+        nestry::testing::app().setMenuBar([&built] {
+            ++built;
+            return new MenuBar();
+        });
+        QCOMPARE(built, 0);
+        MenuBar* bar = nestry::testing::app().menuBar();
+        QVERIFY(bar);
+        QCOMPARE(nestry::testing::app().menuBar(), bar);
+        QCOMPARE(built, 1);
+        nestry::testing::app().setMenuBar({});
+        QVERIFY(!nestry::testing::app().menuBar());
     }
 };
 
