@@ -91,6 +91,8 @@ TEST(Reading, EachRowInAndOut) {
          "model"},
         {"a name", "t,,1,2,3,4,,,,",
          ",,,,,,,false,\"line 2: unknown test 't' (use ml, sb or sb2010)\""},
+        // Minus zero is zero: its scaling factor is infinite, not minus infinity.
+        {"minus zero", "sb,eqs,100,50,130,55,80,-0,,", "30.000,5,.9999,1.25000,Inf,,.000,false,"},
         // A scaling correction of rounding noise: its scaled difference is no number to test.
         {"rounding noise", "sb,eqs,100,1,110.000000000001,2,50,110,,",
          "10.000,1,NaN,2.00000,1.00000,,Inf,false,"},
