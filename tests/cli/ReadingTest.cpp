@@ -179,6 +179,22 @@ TEST(Reading, RowsInAreRowsOut) {
     EXPECT_EQ(lines(r.out), expected);
 }
 
+// Lines of blanks before the header are skipped as those after it, and counted: a spreadsheet
+// export may begin with an empty line.
+TEST(Reading, BlankLinesBeforeTheHeader) {
+    const Outcome r =
+        run({"--csv", "-"}, "\xEF\xBB\xBF\r\n \t\r\n" + kHeader + "\r\nml,,100,5x,110,52,,,,\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kOutHeader + "ml,,100,5x,110,52,,,," + kNoM10 +
+                         ",,,,,,,,false,line 4: BDF '5x' is not a number\n");
+    EXPECT_EQ(r.err, "");
+
+    const Outcome blank = run({"--csv", "-"}, "\n  \n");
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_TRUE(blank.err.starts_with("nestry-cli: the CSV input has no header row\n"))
+        << blank.err;
+}
+
 // A batch of many chunks, answered side by side: every row gets what it gets on its own, in the
 // order of the input, with its line counted across the chunks; blank lines give none.
 TEST(Reading, LargeBatchAnswersEachRowAsAlone) {
