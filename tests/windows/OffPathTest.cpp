@@ -265,6 +265,15 @@ class OffPathTest : public QObject {
         QCOMPARE(w().NCHIfld().text(), QStringLiteral("110"));
     }
 
+    // At start the window keeps the focus itself, not its first control; Tab enters the
+    // controls at the first of the tab order.
+    void noControlHasTheFocusAtStart() {
+        QCOMPARE(QApplication::focusWidget(), &w());
+        QTest::keyClick(&w(), Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("MLRadioButton"));
+        QCOMPARE(actions_.value("MLRadioButton"), 0);  // entering selects nothing
+    }
+
     // New disables itself while it handles its press, so the release never reaches it; it
     // must not stay drawn down, nor Calculate after a refusal's message box.
     void aButtonIsNotLeftDownByItsOwnCommand() {
