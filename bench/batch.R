@@ -30,10 +30,11 @@ rsb <- rchi / (numerator / rdf)
 p <- pmin(pchisq(rsb, rdf, lower.tail = FALSE), .9999)
 p[is.na(rsb) | rsb < 0 | is.infinite(rsb)] <- NaN
 p[!is.na(p) & p < .0001] <- .0001
-# The masks: so many places, no zero before the point, no minus on a zero.
+# The masks: so many places, no zero before the point, no minus on minus zero.
 fixed <- function(x, places) {
   s <- sub("^(-?)0\\.", "\\1.", sprintf(paste0("%.", places, "f"), x))
-  s[s == paste0("-.", strrep("0", places))] <- paste0(".", strrep("0", places))
+  zero <- !is.na(x) & x == 0
+  s[zero] <- sub("^-", "", s[zero])
   s
 }
 # Up to so many places, without trailing zeros.

@@ -641,7 +641,12 @@ int runBatch(std::istream& in, std::ostream& out) {
     const std::vector<std::string_view>& columns = inputColumns();
     CsvReader reader(in);
     std::vector<std::string> header;
-    if (!reader.next(header)) {
+    bool read = reader.next(header);
+    // Lines of blanks are skipped before the header as after it.
+    while (read && reader.error().empty() && header.size() == 1 && trimmed(header[0]).empty()) {
+        read = reader.next(header);
+    }
+    if (!read) {
         throw UsageError{reader.failed() ? "cannot read the CSV input"
                                          : "the CSV input has no header row"};
     }

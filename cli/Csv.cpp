@@ -135,7 +135,12 @@ void CsvReader::skipRest() {
 }
 
 void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view what) {
-    error_ = "line " + std::to_string(line) + std::string(what);
+    // Named by the line where the row begins, as every refused row is; where the fault lies
+    // further down (a quoted field across lines), that line too.
+    error_ = "line " + std::to_string(line_) + std::string(what);
+    if (line != line_) {
+        error_ += " (on line " + std::to_string(line) + ")";
+    }
     nextLine_ = line;
     pos_ = resume;
     skip_ = State::LineRest;  // only on the next call: the rest of the line may never end

@@ -396,7 +396,8 @@ NumberFault readStrictDecimal(std::string_view text, double& value) {
     if (read < 0.0) {
         return NumberFault::Negative;
     }
-    value = read;
+    // "-0" is zero: kept as minus zero it would make a scaling factor minus infinity.
+    value = read == 0.0 ? 0.0 : read;
     return NumberFault::None;
 }
 

@@ -14,12 +14,9 @@ namespace nestry {
 namespace {
 
 // The text of a value already rounded to the mask's places: its digits before and after the
-// point, and its sign.
+// point, and its sign: a negative value keeps its minus however it rounds.
 std::string shown(bool negative, std::string_view integer, std::string_view fraction,
                   const MaskParts& parts) {
-    const bool isZero = integer.find_first_not_of('0') == std::string_view::npos &&
-                        fraction.find_first_not_of('0') == std::string_view::npos;
-
     while (fraction.size() > parts.minFractionDigits && fraction.back() == '0') {
         fraction.remove_suffix(1);
     }
@@ -28,19 +25,18 @@ std::string shown(bool negative, std::string_view integer, std::string_view frac
     }
 
     // Made at its size at once: zeros where the mask shows them, the digits in between.
-    const bool minus = negative && !isZero;
     const std::size_t leading =
         integer.size() < parts.minIntegerDigits ? parts.minIntegerDigits - integer.size() : 0;
     const std::size_t trailing =
         fraction.size() < parts.minFractionDigits ? parts.minFractionDigits - fraction.size() : 0;
-    const std::size_t size = (minus ? 1 : 0) + leading + integer.size() +
-                             (fraction.empty() ? 0 : 1 + fraction.size() + trailing);
-    if (size == 0) {
-        return std::string(1, '0');
+    const std::size_t digits =
+        leading + integer.size() + (fraction.empty() ? 0 : 1 + fraction.size() + trailing);
+    if (digits == 0) {
+        return negative ? "-0" : "0";
     }
-    std::string text(size, '0');
+    std::string text((negative ? 1 : 0) + digits, '0');
     char* at = text.data();
-    if (minus) {
+    if (negative) {
         *at++ = '-';
     }
     at = std::copy(integer.begin(), integer.end(), at + leading);
@@ -108,14 +104,14 @@ std::string shownUnits(bool negative, std::uint64_t units, std::size_t places,
         static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
     const std::size_t integerDigits = count > kept ? count - kept : 0;
     const std::size_t fractionDigits = count - integerDigits;
-    const bool minus = negative && units != 0;
     const std::size_t leading =
         parts.minIntegerDigits > integerDigits ? parts.minIntegerDigits - integerDigits : 0;
     // Never empty: without places, the units' digits stand before the point, "0" for none.
-    const std::size_t size = (minus ? 1 : 0) + leading + integerDigits + (kept > 0 ? 1 + kept : 0);
+    const std::size_t size =
+        (negative ? 1 : 0) + leading + integerDigits + (kept > 0 ? 1 + kept : 0);
     std::string text(size, '0');
     char* at = text.data();
-    if (minus) {
+    if (negative) {
         *at++ = '-';
     }
     at = std::copy(digits, digits + integerDigits, at + leading);

@@ -13,9 +13,11 @@ namespace nestry {
 // The value is rounded to the mask's fraction places as printf rounds the exact binary value.
 // An integer part wider than the mask shows all its digits; a value below 1 shows no digit
 // before the point unless the mask has a '0' there; trailing '#' fraction digits that are zero
-// are dropped, and so is a point with no digit after it. A negative value gets a leading minus
-// unless it rounds to zero. Infinities show as "Inf" and "-Inf", not-a-number as "NaN".
-// A value that would leave nothing at all to show reads "0". Any mask is safe: past a double's
+// are dropped, and so is a point with no digit after it. A value below zero gets a leading
+// minus, also where it rounds to zero (-.000 beside the warning of a negative scaled
+// difference, as printf keeps the sign); minus zero gets none. Infinities show as "Inf" and
+// "-Inf", not-a-number as "NaN". A value that would leave nothing at all to show reads "0"
+// ("-0" below zero). Any mask is safe: past a double's
 // last binary place (the 1074th) only zeros follow, and a character other than '0' counts as '#'.
 std::string formatMask(double value, std::string_view mask);
 

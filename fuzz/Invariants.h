@@ -176,7 +176,7 @@ inline void checkAcceptedNumbers(TestType test, SemProgram program,
         const auto value = parseDouble(text);
         require(value && std::isfinite(*value) && !(*value < 0),
                 "an accepted value is no finite number of at least 0 as from_chars reads it", text);
-        return *value;
+        return *value == 0 ? 0.0 : *value;  // "-0" is read as zero, not minus zero
     };
     const double b = number(DiffField::BCHI);
     const double n = number(DiffField::NCHI);

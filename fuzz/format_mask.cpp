@@ -58,8 +58,8 @@ void checkNumber(double value, std::string_view mask, const std::string& text) {
 }
 
 // The engine's masks are printf's "%.Nf" less what they leave out: the zero before the point,
-// trailing zeros where the places are '#', the point with nothing after it, and a minus on a
-// text of zeros alone. To the character, so that a rounding on the way of whole units that
+// trailing zeros where the places are '#', the point with nothing after it, and the minus of
+// minus zero. To the character, so that a rounding on the way of whole units that
 // differs from printf's by one unit in the last place is caught.
 void checkAsPrintf(double value, std::string_view mask, const std::string& text) {
     const std::size_t point = mask.find('.');
@@ -68,7 +68,7 @@ void checkAsPrintf(double value, std::string_view mask, const std::string& text)
     char printed[400];
     std::snprintf(printed, sizeof printed, "%.*f", places, value);
     std::string expected = printed;
-    if (expected.find_first_not_of("-0.") == std::string::npos) {
+    if (!(value < 0)) {
         expected.erase(0, expected.front() == '-' ? 1 : 0);
     }
     if (mask.find('#', point) != std::string_view::npos && places > 0) {
@@ -84,7 +84,7 @@ void checkAsPrintf(double value, std::string_view mask, const std::string& text)
         expected.erase(zero, 1);
     }
     if (expected.empty() || expected == "-") {
-        expected = "0";
+        expected += "0";
     }
     require(text == expected, "the text is not printf's rounding under the mask", text);
 }

@@ -192,6 +192,16 @@ void TextField::setMask(const QString& mask) {
 void TextField::setFocusRing(bool on) {
     focusRing_ = on;
     setAttribute(Qt::WA_MacShowFocusRect, on);
+    update();
+}
+
+// Styles other than macOS's draw their focus frame from the option's focus state, which a
+// field without a focus ring does not pass on; the field keeps the focus all the same.
+void TextField::initStyleOption(QStyleOptionFrame* option) const {
+    QLineEdit::initStyleOption(option);
+    if (!focusRing_) {
+        option->state &= ~QStyle::State_HasFocus;
+    }
 }
 
 void TextField::setTextFont(const QFont& font) {
@@ -370,9 +380,10 @@ void PushButton::mousePressEvent(QMouseEvent* event) {
             event->accept();
             return;
         }
-        // A message box shown by the handler took the release; pressing the button now
-        // would leave it drawn down.
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        // A message box shown by the handler took the release, or the handler disabled the
+        // button, which then gets no release: pressing the button now would leave it drawn
+        // down.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || !isEnabled()) {
             event->accept();
             return;
         }

@@ -83,6 +83,7 @@ class TextField : public QLineEdit {
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void initStyleOption(QStyleOptionFrame* option) const override;
 
   private:
     void fit();
@@ -107,8 +108,9 @@ class PushButton : public QPushButton {
   public:
     explicit PushButton(QWidget* parent);
     // Runs when the mouse button goes down on the enabled button; false lets the button's
-    // own press handling go on. An assistive technology's Press stands in for the pointer and
-    // runs it too, at the button's centre; keyboard activation does not.
+    // own press handling go on, unless the handler disabled the button. An assistive technology's
+    // Press stands in for the pointer and runs it too, at the button's centre; keyboard activation
+    // does not.
     std::function<bool(int x, int y)> MouseDown;
 
     // What an assistive technology's Press does: the press's command, once, if enabled.

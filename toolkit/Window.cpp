@@ -28,6 +28,10 @@ Window::Window() : room_(new QWidget(this)), content_(new QWidget(room_)) {
     setCentralWidget(room_);
     room_->installEventFilter(this);
     content_->installEventFilter(this);
+    // No control has the focus until the user or the program gives it one: the window keeps
+    // it itself, where Qt's activation would hand it to the first control in the tab order.
+    // Tab still enters the controls from here.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void Window::placeContent() {

@@ -91,6 +91,8 @@ TEST(Reading, EachRowInAndOut) {
          "model"},
         {"a name", "t,,1,2,3,4,,,,",
          ",,,,,,,false,\"line 2: unknown test 't' (use ml, sb or sb2010)\""},
+        // Minus zero is zero: its scaling factor is infinite, not minus infinity.
+        {"minus zero", "sb,eqs,100,50,130,55,80,-0,,", "30.000,5,.9999,1.25000,Inf,,.000,false,"},
         // A scaling correction of rounding noise: its scaled difference is no number to test.
         {"rounding noise", "sb,eqs,100,1,110.000000000001,2,50,110,,",
          "10.000,1,NaN,2.00000,1.00000,,Inf,false,"},
@@ -175,6 +177,22 @@ TEST(Reading, RowsInAreRowsOut) {
         "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",
     };
     EXPECT_EQ(lines(r.out), expected);
+}
+
+// Lines of blanks before the header are skipped as those after it, and counted: a spreadsheet
+// export may begin with an empty line.
+TEST(Reading, BlankLinesBeforeTheHeader) {
+    const Outcome r =
+        run({"--csv", "-"}, "\xEF\xBB\xBF\r\n \t\r\n" + kHeader + "\r\nml,,100,5x,110,52,,,,\r\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kOutHeader + "ml,,100,5x,110,52,,,," + kNoM10 +
+                         ",,,,,,,,false,line 4: BDF '5x' is not a number\n");
+    EXPECT_EQ(r.err, "");
+
+    const Outcome blank = run({"--csv", "-"}, "\n  \n");
+    EXPECT_EQ(blank.status, 2);
+    EXPECT_TRUE(blank.err.starts_with("nestry-cli: the CSV input has no header row\n"))
+        << blank.err;
 }
 
 // A batch of many chunks, answered side by side: every row gets what it gets on its own, in the

@@ -403,6 +403,7 @@ TEST(ReadText, StrictDecimals) {
         {"5.", 5.0},
         {"007", 7.0},
         {"-0", 0.0},
+        {"-0.0e5", 0.0},
         {"1e-310", 1e-310},
         {"0.30000000000000004441", 0.30000000000000004},
         {"1.7976931348623157e308", std::numeric_limits<double>::max()},
@@ -411,6 +412,7 @@ TEST(ReadText, StrictDecimals) {
         double value = -1.0;
         EXPECT_EQ(nestry::readStrictDecimal(text, value), NumberFault::None) << text;
         EXPECT_EQ(value, expected) << text;
+        EXPECT_FALSE(std::signbit(value)) << text << ": minus zero";
     }
     const std::pair<std::string, NumberFault> refused[] = {
         {"abc", NumberFault::NotANumber},

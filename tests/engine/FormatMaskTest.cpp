@@ -65,10 +65,13 @@ TEST(FormatMask, SignsAndNonFiniteValues) {
         {-1.0 / 49.0, nestry::kChiSquareMask, "-.020"},
         {-12.3456, nestry::kChiSquareMask, "-12.346"},
         {-0.5, nestry::kScaleFactorMask, "-.50000"},
-        // rounding to zero drops the minus, as does minus zero
-        {-0.0004, nestry::kChiSquareMask, ".000"},
+        // a value below zero keeps its minus however it rounds; minus zero shows none
+        {-0.0004, nestry::kChiSquareMask, "-.000"},
+        {-0.0000004, nestry::kScaleFactorMask, "-.00000"},
+        {-0.4, nestry::kDfMask, "-0"},
+        {-0.00001, nestry::kProbabilityMask, "-0"},
         {-0.0, nestry::kChiSquareMask, ".000"},
-        {-0.00001, nestry::kProbabilityMask, "0"},
+        {-0.0, nestry::kProbabilityMask, "0"},
         {kInf, nestry::kChiSquareMask, "Inf"},
         {-kInf, nestry::kScaleFactorMask, "-Inf"},
         {std::nan(""), nestry::kProbabilityMask, "NaN"},
@@ -119,8 +122,8 @@ TEST(FormatMask, RoundsAsPrintfDoes) {
                 std::vector<char> printed(400 + places);
                 std::snprintf(printed.data(), printed.size(), "%.*f", places, value);
                 std::string expected = printed.data();
-                if (expected.find_first_not_of("-0.") == std::string::npos) {
-                    expected.erase(0, expected.front() == '-' ? 1 : 0);  // no sign on zero
+                if (!(value < 0)) {
+                    expected.erase(0, expected.front() == '-' ? 1 : 0);  // no sign on minus zero
                 }
                 ASSERT_EQ(formatMask(value, mask), expected)
                     << std::hexfloat << value << " to " << places << " places";
@@ -136,7 +139,7 @@ TEST(FormatMask, RoundsAsPrintfDoes) {
                     hashes.erase(hashes.back() == '.' ? hashes.size() - 1 : hashes.size());
                     const bool zero = hashes.find_first_not_of("-.") == std::string::npos;
                     ASSERT_EQ(formatMask(value, "." + std::string(places, '#')),
-                              zero ? "0" : hashes)
+                              zero ? (value < 0 ? "-0" : "0") : hashes)
                         << std::hexfloat << value << " to " << places << " places";
                 }
             }

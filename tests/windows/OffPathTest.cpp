@@ -265,6 +265,50 @@ class OffPathTest : public QObject {
         QCOMPARE(w().NCHIfld().text(), QStringLiteral("110"));
     }
 
+    // At start the window keeps the focus itself, not its first control; Tab enters the
+    // controls at the first of the tab order.
+    void noControlHasTheFocusAtStart() {
+        QCOMPARE(QApplication::focusWidget(), &w());
+        QTest::keyClick(&w(), Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("MLRadioButton"));
+        QCOMPARE(actions_.value("MLRadioButton"), 0);  // entering selects nothing
+    }
+
+    // New disables itself while it handles its press, so the release never reaches it; it
+    // must not stay drawn down, nor Calculate after a refusal's message box.
+    void aButtonIsNotLeftDownByItsOwnCommand() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "110"}, {"NDFfld", "52"}});
+        press(w().computeBtn());
+        QVERIFY(!w().computeBtn().isDown());
+        QVERIFY(w().NewBtn().isEnabled());
+        press(w().NewBtn());
+        QVERIFY(!w().NewBtn().isEnabled());
+        QVERIFY(!w().NewBtn().isDown());
+        QCOMPARE(w().BCHIfld().text(), QStringLiteral("110"));
+        press(w().computeBtn());  // refused: the nested model is empty
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY(!w().computeBtn().isDown());
+    }
+
+    // Only Probability goes without a focus ring: focused, it looks as it does unfocused, while
+    // a result with a ring shows its focus.
+    void theProbabilityDrawsNoFocusRing() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "110"}, {"NDFfld", "52"}});
+        press(w().computeBtn());
+        const auto looks = [](toolkit::TextField& result, bool focused) {
+            if (focused) {
+                result.setFocus(Qt::MouseFocusReason);
+            } else {
+                w().BCHIfld().setFocus(Qt::MouseFocusReason);
+            }
+            return result.grab().toImage();
+        };
+        QCOMPARE(looks(w().RPfld(), true), looks(w().RPfld(), false));
+        QVERIFY(looks(w().RCHIfld(), true) != looks(w().RCHIfld(), false));
+    }
+
     void theInfoWindowKeepsWithinItsLimits() {
         helpWnd& info = windows::helpWnd();
         QVERIFY(QTest::qWaitForWindowExposed(&info));
