@@ -177,6 +177,11 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// A record of nothing but blanks: a line that gives no row, before the header as after it.
+bool isBlankLine(const std::vector<std::string>& fields) {
+    return fields.size() == 1 && trimmed(fields[0]).empty();
+}
+
 // The text without its surrounding blanks, in place of the one in to.
 void assignTrimmed(std::string& to, std::string_view text) {
     const std::string_view kept = trimmed(text);
@@ -642,8 +647,7 @@ int runBatch(std::istream& in, std::ostream& out) {
     CsvReader reader(in);
     std::vector<std::string> header;
     bool read = reader.next(header);
-    // Lines of blanks are skipped before the header as after it.
-    while (read && reader.error().empty() && header.size() == 1 && trimmed(header[0]).empty()) {
+    while (read && reader.error().empty() && isBlankLine(header)) {
         read = reader.next(header);
     }
     if (!read) {
@@ -713,8 +717,8 @@ int runBatch(std::istream& in, std::ostream& out) {
                 more = false;
                 break;
             }
-            if (record.fields.size() == 1 && trimmed(record.fields[0]).empty()) {
-                continue;  // a blank line
+            if (isBlankLine(record.fields)) {
+                continue;
             }
             record.line = reader.line();
             record.error = reader.error();

@@ -28,10 +28,10 @@ class CsvReader {
     // wrong and where. One that is malformed (a quote inside an unquoted field, text after a
     // closing quote, a quote not closed by the end of the input) ends with the line on which
     // that is found, named in the message where it is not the record's first; reading goes on
-    // with the next line. One longer than the bound ends where
-    // it ends, its quoted fields followed across lines without being kept, so no part of it is
-    // read as another record; a quote that is never closed then takes the rest of the input.
-    // That end is sought only by the next call, for it may never come.
+    // with the next line. One longer than the bound ends where it ends, its quoted fields
+    // followed across lines without being kept, so no part of it is read as another record; a
+    // quote that is never closed then takes the rest of the input. That end is sought only by
+    // the next call, for it may never come.
     bool next(std::vector<std::string>& fields);
 
     // The line, counted from 1, on which the last record began.

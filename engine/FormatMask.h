@@ -17,8 +17,8 @@ namespace nestry {
 // minus, also where it rounds to zero (-.000 beside the warning of a negative scaled
 // difference, as printf keeps the sign); minus zero gets none. Infinities show as "Inf" and
 // "-Inf", not-a-number as "NaN". A value that would leave nothing at all to show reads "0"
-// ("-0" below zero). Any mask is safe: past a double's
-// last binary place (the 1074th) only zeros follow, and a character other than '0' counts as '#'.
+// ("-0" below zero). Any mask is safe: past a double's last binary place (the 1074th) only
+// zeros follow, and a character other than '0' counts as '#'.
 std::string formatMask(double value, std::string_view mask);
 
 // A mask as formatMask reads it: the digits it always shows before the point, its places after

@@ -59,8 +59,8 @@ void checkNumber(double value, std::string_view mask, const std::string& text) {
 
 // The engine's masks are printf's "%.Nf" less what they leave out: the zero before the point,
 // trailing zeros where the places are '#', the point with nothing after it, and the minus of
-// minus zero. To the character, so that a rounding on the way of whole units that
-// differs from printf's by one unit in the last place is caught.
+// minus zero. To the character, so that a rounding on the way of whole units that differs
+// from printf's by one unit in the last place is caught.
 void checkAsPrintf(double value, std::string_view mask, const std::string& text) {
     const std::size_t point = mask.find('.');
     const int places =

@@ -40,6 +40,13 @@ void expectTexts(const DiffResults& r, const Texts& t, const char* name) {
     EXPECT_EQ(r.Warn, t.warn) << name;
 }
 
+// A request's values and the texts their results must show.
+struct Case {
+    const char* name;
+    DiffValues in;
+    Texts texts;
+};
+
 // The values of a 2010 request: those of an SB request, and M10's ML (or for LISREL NTWLS)
 // and SB chi-squares. The baseline's SB values count as given when its SB chi-square is not 0.
 DiffValues values2010(DiffValues v, double m10Unscaled, double m10Sb, SemProgram program) {
@@ -50,11 +57,6 @@ DiffValues values2010(DiffValues v, double m10Unscaled, double m10Sb, SemProgram
 }
 
 TEST(ComputeResults, MaximumLikelihoodDifference) {
-    struct Case {
-        const char* name;
-        DiffValues in;
-        Texts texts;
-    };
     const Case cases[] = {
         {"difference 10 on 2 df",
          values(100, 50, 110, 52),
@@ -125,11 +127,6 @@ TEST(ComputeResults, NegativeAndDegenerateScaledDifferences) {
 // A scaling correction whose numerator is rounding noise of its two terms is taken as 0: the
 // scaled difference is then no number to test, however large it came out.
 TEST(ComputeResults, ScalingCorrectionOfRoundingNoiseIsZero) {
-    struct Case {
-        const char* name;
-        DiffValues in;
-        Texts texts;
-    };
     const Case cases[] = {
         // 2 x 1.0000000000000091 against 1 x 2: the nested ML chi-square differs from its SB
         // chi-square in the 15th digit; 41 units of the last place of 2 apart.
@@ -200,11 +197,6 @@ TEST(ComputeResults, StrictlyPositiveScaledDifference) {
 // not a number leaves no tail; a negative result (M10 not the baseline model at the nested
 // model's estimates) warns.
 TEST(ComputeResults, DegenerateStrictlyPositiveScaledDifferences) {
-    struct Case {
-        const char* name;
-        DiffValues in;
-        Texts texts;
-    };
     const auto eqs = [](DiffValues v, double m10, double m10Sb) {
         return values2010(v, m10, m10Sb, SemProgram::EQS);
     };
