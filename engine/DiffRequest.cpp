@@ -77,10 +77,11 @@ bool baselineSkipped(DiffField field) {
 // How a check reads the texts it uses and words its refusals: the window's way, or strictly.
 class Reading {
   public:
-    explicit Reading(bool strict) : strict_(strict) {}
+    explicit Reading(bool strict, char decimalMark = '.')
+        : strict_(strict), decimalMark_(decimalMark) {}
 
-    StrictCheck refuse(std::string_view message, bool lineBreak,
-                       std::optional<DiffField> focus) const {
+    StrictCheck refuse(std::string_view message, bool lineBreak, std::optional<DiffField> focus,
+                       std::optional<OutOfOrder> order = std::nullopt) const {
         StrictCheck refusal;
         refusal.check.message = message;
         // The window's message box keeps its line breaks; a strict caller writes lines.
@@ -88,6 +89,7 @@ class Reading {
             refusal.check.message += kEndOfLine;
         }
         refusal.check.focus = focus;
+        refusal.order = order;
         return refusal;
     }
 
@@ -163,7 +165,9 @@ class Reading {
 
     NumberFault decimal(std::string_view text, double& value) const {
         if (strict_) {
-            return readStrictDecimal(text, value);
+            std::string pointed;
+            return pointedText(text, pointed) ? readStrictDecimal(text, value)
+                                              : NumberFault::NotANumber;
         }
         value = readChiSquare(text);
         return NumberFault::None;
@@ -171,13 +175,31 @@ class Reading {
 
     NumberFault whole(std::string_view text, std::int64_t& value) const {
         if (strict_) {
-            return readStrictWhole(text, value);
+            std::string pointed;
+            return pointedText(text, pointed) ? readStrictWhole(text, value)
+                                              : NumberFault::NotANumber;
         }
         value = readDegreesOfFreedom(text);
         return NumberFault::None;
     }
 
+    // Points the text at a copy that has the point for the decimal comma; false for a text
+    // with a point, which under the comma is no number (a German "1.234" is a thousand).
+    bool pointedText(std::string_view& text, std::string& pointed) const {
+        if (decimalMark_ == '.') {
+            return true;
+        }
+        if (text.find('.') != std::string_view::npos) {
+            return false;
+        }
+        pointed.assign(text);
+        std::replace(pointed.begin(), pointed.end(), ',', '.');
+        text = pointed;
+        return true;
+    }
+
     bool strict_;
+    char decimalMark_;
 };
 
 // The rules of the scaled tests' values for the program: the models' SB and NTWLS values (the
@@ -222,12 +244,13 @@ StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
     // Both refusals put the cursor on the baseline field, whichever value is out of line.
     if (values.NCHI - values.BCHI < 0.0) {
         return reading.refuse("Nested chi-square must be larger than ML chi-square.", true,
-                              DiffField::BCHI);
+                              DiffField::BCHI,
+                              OutOfOrder{DiffField::NCHI, DiffField::BCHI, true, false});
     }
     if (dfDifference(values.NDF, values.BDF) < 1) {
         return reading.refuse(
             "Nested degrees of freedom must be greater than ML degrees of freedom", true,
-            DiffField::BDF);
+            DiffField::BDF, OutOfOrder{DiffField::NDF, DiffField::BDF, false, false});
     }
 
     switch (inputs.test) {
@@ -251,6 +274,12 @@ StrictCheck check(const DiffInputViews& inputs, const Reading& reading) {
             }
             if (auto refusal = reading.stage(inputs, rules.m10, values)) {
                 return *refusal;
+            }
+            // M10's parameters are a point of the baseline model's, whose minimum is the
+            // baseline's own chi-square. LISREL's M10 gives no ML chi-square to compare.
+            if (inputs.program != SemProgram::LISREL && values.M10CHI < values.BCHI) {
+                return reading.refuse(kM10BelowBaseline, true, DiffField::M10CHI,
+                                      OutOfOrder{DiffField::M10CHI, DiffField::BCHI, true, true});
             }
             break;
         }
@@ -516,12 +545,12 @@ DiffCheck checkInputs(const DiffInputs& inputs) {
     return check(viewsOf(inputs), Reading(false)).check;
 }
 
-StrictCheck checkInputsStrictly(const DiffInputs& inputs) {
-    return check(viewsOf(inputs), Reading(true));
+StrictCheck checkInputsStrictly(const DiffInputs& inputs, char decimalMark) {
+    return check(viewsOf(inputs), Reading(true, decimalMark));
 }
 
-StrictCheck checkInputsStrictly(const DiffInputViews& inputs) {
-    return check(inputs, Reading(true));
+StrictCheck checkInputsStrictly(const DiffInputViews& inputs, char decimalMark) {
+    return check(inputs, Reading(true, decimalMark));
 }
 
 std::string_view toString(TestType test) {

@@ -179,7 +179,9 @@ inline constexpr std::string_view kEndOfLine = "\n";
 // The 2010 test, after the rules of every request, asks for the nested model's scaled values
 // as SB does, and for the baseline's only when its SB chi-square is entered (LISREL then needs
 // its NTWLS chi-square too); then for M10's, by rules of their own: its ML and SB chi-squares
-// for EQS and Mplus, its SB and NTWLS chi-squares for LISREL.
+// for EQS and Mplus, its SB and NTWLS chi-squares for LISREL. Last, M10's ML chi-square must
+// not be below the baseline's (kM10BelowBaseline): values from a failed M10 run would
+// otherwise give a p value that means nothing.
 DiffCheck checkInputs(const DiffInputs& inputs);
 
 // Entry texts are never refused for their form, so every text must read as some number:
@@ -217,13 +219,33 @@ std::string_view describe(NumberFault fault);
 // after rules 9 to 14; the M10 values of the 2010 test after their own emptiness rules, which
 // come last). A refusal of a rule has the rule's message without any line break; a
 // refusal for a text's form has fault set, focus on the field and no message, which the caller
-// writes, naming the field as its user knows it.
+// writes, naming the field as its user knows it. A refusal of two values out of order names
+// them in order, so that the caller can show both.
+//
+// The decimal mark is the point, or the comma of files written under most European locales
+// ("85,306"); a text with the other mark is then not a number.
+
+// Two values out of the order a rule requires: low's value is below high's, or, where equal
+// values are refused too (degrees of freedom), not above it.
+struct OutOfOrder {
+    DiffField low;
+    DiffField high;
+    bool equalAllowed;
+    bool explained;  // the rule's message says why the order must hold; the values alone do not
+};
+
 struct StrictCheck {
     DiffCheck check;
     NumberFault fault = NumberFault::None;
+    std::optional<OutOfOrder> order;
 };
-StrictCheck checkInputsStrictly(const DiffInputs& inputs);
-StrictCheck checkInputsStrictly(const DiffInputViews& inputs);
+StrictCheck checkInputsStrictly(const DiffInputs& inputs, char decimalMark = '.');
+StrictCheck checkInputsStrictly(const DiffInputViews& inputs, char decimalMark = '.');
+
+// The refusal of an M10 whose ML chi-square is below the baseline model's.
+inline constexpr std::string_view kM10BelowBaseline =
+    "M10 is the baseline model at the nested model's estimates, which cannot fit it better than "
+    "its own";
 
 std::string_view toString(TestType test);
 std::string_view toString(SemProgram program);

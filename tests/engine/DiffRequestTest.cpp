@@ -148,6 +148,9 @@ TEST(CheckInputs, RefusesWithTheFirstFailingRule) {
          "Please enter the SB chi-square value of the M10 model", DiffField::M10SBCHI},
         {"2010 LISREL M10 NTWLS", with(lisrel2010, DiffField::M10NTWLS, ""),
          "Please enter the NTWLS chi-square value of the M10 model.", DiffField::M10NTWLS},
+        // M10 is the baseline model at the nested model's estimates: no better fit than its own.
+        {"2010 M10 ML below the baseline's, last", with(eqs2010, DiffField::M10CHI, "99.999"),
+         std::string(nestry::kM10BelowBaseline) + nl, DiffField::M10CHI},
     };
     for (const RefusalCase& c : cases) {
         const auto check = checkInputs(c.inputs);
@@ -251,6 +254,67 @@ TEST(CheckInputsStrictly, RefusesATextOfTheWrongFormWhereItIsRead) {
     auto huge = ml;
     huge.NDF = "9007199254740993";
     EXPECT_EQ(nestry::checkInputsStrictly(huge).check.values.NDF, 9007199254740993);
+}
+
+// Refusals of two values out of order name both, low first, for the caller to show them.
+TEST(CheckInputsStrictly, NamesBothValuesOutOfOrder) {
+    using nestry::OutOfOrder;
+    const auto eqs2010 = complete(TestType::SB2010, SemProgram::EQS);
+    const auto lisrel2010 = complete(TestType::SB2010, SemProgram::LISREL);
+    const struct {
+        const char* name;
+        DiffInputs inputs;
+        std::optional<OutOfOrder> order;
+    } cases[] = {
+        {"chi-squares", with(eqs2010, DiffField::NCHI, "99"),
+         OutOfOrder{DiffField::NCHI, DiffField::BCHI, true, false}},
+        {"degrees of freedom", with(eqs2010, DiffField::NDF, "50"),
+         OutOfOrder{DiffField::NDF, DiffField::BDF, false, false}},
+        {"M10 below the baseline", with(eqs2010, DiffField::M10CHI, "99.999"),
+         OutOfOrder{DiffField::M10CHI, DiffField::BCHI, true, true}},
+        {"M10 equal to the baseline", with(eqs2010, DiffField::M10CHI, "100"), std::nullopt},
+        {"LISREL's M10 has no ML chi-square", with(lisrel2010, DiffField::M10CHI, "1"),
+         std::nullopt},
+        {"an empty text", with(eqs2010, DiffField::M10CHI, ""), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto strict = nestry::checkInputsStrictly(c.inputs);
+        EXPECT_EQ(strict.order.has_value(), c.order.has_value()) << c.name;
+        if (strict.order && c.order) {
+            EXPECT_EQ(strict.order->low, c.order->low) << c.name;
+            EXPECT_EQ(strict.order->high, c.order->high) << c.name;
+            EXPECT_EQ(strict.order->equalAllowed, c.order->equalAllowed) << c.name;
+            EXPECT_EQ(strict.order->explained, c.order->explained) << c.name;
+        }
+    }
+}
+
+// Files of most European locales write a decimal comma: read under it, the comma is the point
+// and a point makes no number.
+TEST(CheckInputsStrictly, DecimalComma) {
+    auto eqs = complete(TestType::SB, SemProgram::EQS);
+    eqs.BCHI = "85,306";
+    eqs.NCHI = "9,7546e1";
+    eqs.NDF = "5,5e1";
+    const auto comma = nestry::checkInputsStrictly(eqs, ',');
+    ASSERT_TRUE(comma.check.accepted);
+    EXPECT_EQ(comma.check.values.BCHI, 85.306);
+    EXPECT_EQ(comma.check.values.NCHI, 97.546);
+    EXPECT_EQ(comma.check.values.NDF, 55);
+    EXPECT_EQ(nestry::checkInputsStrictly(eqs).fault, nestry::NumberFault::NotANumber);
+
+    const struct {
+        const char* text;
+        nestry::NumberFault fault;
+    } refused[] = {{"85.306", nestry::NumberFault::NotANumber},
+                   {"1.234,5", nestry::NumberFault::NotANumber},
+                   {"1,2,3", nestry::NumberFault::NotANumber},
+                   {"-1,5", nestry::NumberFault::Negative}};
+    for (const auto& r : refused) {
+        const auto strict = nestry::checkInputsStrictly(with(eqs, DiffField::NSBCHI, r.text), ',');
+        EXPECT_EQ(strict.fault, r.fault) << r.text;
+        EXPECT_EQ(strict.check.focus, DiffField::NSBCHI) << r.text;
+    }
 }
 
 TEST(CheckInputs, AcceptsAndReadsTheValuesEachTestUses) {
