@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Text.h"
+
 namespace nestry::cli {
 
 namespace {
@@ -13,11 +15,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
-}
-
-// A character that ends an unquoted field or has no place in one.
-bool isSpecial(char c) {
-    return c == ',' || c == '"' || isLineEnd(c);
 }
 
 // The next field slot of a record, reusing the strings of the previous one.
@@ -32,14 +29,75 @@ std::string& nextSlot(std::vector<std::string>& fields, std::size_t& count) {
 
 }  // namespace
 
+void CsvReader::setSeparator(char separator) {
+    separator_ = separator;
+    special_.fill(false);
+    for (char c : {separator, '"', '\n', '\r'}) {
+        special_[static_cast<unsigned char>(c)] = true;
+    }
+}
+
+void CsvReader::start() {
+    if (!started_) {
+        started_ = true;
+        if (available(kByteOrderMark.size() - 1) &&
+            std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            pos_ = kByteOrderMark.size();
+        }
+    }
+}
+
+char CsvReader::guessSeparator() {
+    start();
+    std::size_t i = pos_;
+    const auto within = [&] { return i - pos_ <= maxRecordBytes_ && available(i); };
+    // Passes over empty rows, which a spreadsheet writes as separators alone.
+    for (std::size_t line = i; within(); line = i) {
+        while (within() && !isLineEnd(buffer_[i]) &&
+               (isBlank(buffer_[i]) || buffer_[i] == ',' || buffer_[i] == ';')) {
+            ++i;
+        }
+        if (!within()) {
+            return ',';
+        }
+        if (!isLineEnd(buffer_[i])) {
+            i = line;
+            break;
+        }
+        i = afterLineEnd(i);
+    }
+    bool quoted = false;
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    for (; within(); ++i) {
+        const char c = buffer_[i];
+        if (c == '"') {
+            quoted = !quoted;  // a doubled quote inside a field turns twice
+        } else if (!quoted) {
+            if (isLineEnd(c)) {
+                break;
+            }
+            commas += c == ',' ? 1 : 0;
+            semicolons += c == ';' ? 1 : 0;
+        }
+    }
+    return semicolons > 0 && commas == 0 ? ';' : ',';
+}
+
 bool CsvReader::fill(std::size_t at) {
     while (at >= buffer_.size()) {
         if (end_) {
             return false;
         }
         // Blocks grow from 4 KiB to 64 KiB: small inputs stay cheap, large ones go in few reads.
+        // Less where the stream says it holds less (a string, a small file): the first block
+        // then takes it all, and one byte more shows its end.
         const std::size_t old = buffer_.size();
-        const std::size_t block = std::clamp(old, kFirstChunk, kChunk);
+        std::size_t block = std::clamp(old, kFirstChunk, kChunk);
+        if (const std::streamsize ready = in_.rdbuf()->in_avail();
+            ready > 0 && static_cast<std::size_t>(ready) < block) {
+            block = static_cast<std::size_t>(ready) + 1;
+        }
         buffer_.resize(old + block);
         in_.read(buffer_.data() + old, static_cast<std::streamsize>(block));
         const auto got = static_cast<std::size_t>(in_.gcount());
@@ -94,7 +152,7 @@ void CsvReader::skipRest() {
                 }
                 break;
             case State::Unquoted:
-                if (c == ',') {
+                if (c == separator_) {
                     state = State::FieldStart;
                     ++i;
                 } else if (c == '"') {
@@ -121,7 +179,7 @@ void CsvReader::skipRest() {
                 }
                 break;
             case State::AfterQuote:
-                if (c == ',') {
+                if (c == separator_) {
                     state = State::FieldStart;
                     ++i;
                 } else if (isLineEnd(c)) {
@@ -147,13 +205,14 @@ void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view
 }
 
 void CsvReader::tooLong(std::size_t at, State state, std::size_t line) {
-    error_ = "line " + std::to_string(line_) + tooLong_;
+    error_ = "line " + std::to_string(line_) + ": the row is longer than " +
+             std::to_string(maxRecordBytes_) + " bytes";
     nextLine_ = line;
     pos_ = at;
     skip_ = state;
 }
 
-bool CsvReader::next(std::vector<std::string>& fields) {
+bool CsvReader::next(std::vector<std::string>& fields, std::vector<unsigned char>* quoted) {
     error_.clear();
     if (skip_ != State::Done) {
         skipRest();
@@ -162,12 +221,9 @@ bool CsvReader::next(std::vector<std::string>& fields) {
         buffer_.erase(0, pos_);
         pos_ = 0;
     }
-    if (!started_) {
-        started_ = true;
-        if (available(kByteOrderMark.size() - 1) &&
-            std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-            pos_ = kByteOrderMark.size();
-        }
+    start();
+    if (quoted) {
+        quoted->clear();
     }
     if (!available(pos_)) {
         fields.clear();
@@ -182,16 +238,26 @@ bool CsvReader::next(std::vector<std::string>& fields) {
     const auto fail = [&](std::size_t resume, std::size_t line, std::string_view what) {
         malformed(resume, line, what);
         fields.clear();
+        if (quoted) {
+            quoted->clear();
+        }
         return true;
     };
     const auto overlong = [&](State state) {
         tooLong(i, state, line_ + lines);
         fields.clear();
+        if (quoted) {
+            quoted->clear();
+        }
         return true;
     };
     for (;;) {
         std::string& field = nextSlot(fields, count);
-        if (available(i) && buffer_[i] == '"') {
+        const bool isQuoted = available(i) && buffer_[i] == '"';
+        if (quoted) {
+            quoted->push_back(isQuoted ? 1 : 0);
+        }
+        if (isQuoted) {
             const std::size_t quote = i;
             const std::size_t quoteLine = line_ + lines;
             for (++i;; ++i) {
@@ -214,7 +280,7 @@ bool CsvReader::next(std::vector<std::string>& fields) {
                 }
                 field += c;
             }
-            if (available(i) && buffer_[i] != ',' && !isLineEnd(buffer_[i])) {
+            if (available(i) && buffer_[i] != separator_ && !isLineEnd(buffer_[i])) {
                 return fail(i, line_ + lines, ": text after the closing quote of a field");
             }
         } else {
@@ -243,7 +309,7 @@ bool CsvReader::next(std::vector<std::string>& fields) {
             nextLine_ = line_ + lines;
             break;
         }
-        if (buffer_[i] == ',') {
+        if (buffer_[i] == separator_) {
             ++i;
             continue;
         }
@@ -256,22 +322,28 @@ bool CsvReader::next(std::vector<std::string>& fields) {
     return true;
 }
 
-bool needsQuotes(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return isSpecial(c); });
+bool needsQuotes(std::string_view text, char separator) {
+    return std::any_of(text.begin(), text.end(),
+                       [separator](char c) { return c == separator || c == '"' || isLineEnd(c); });
 }
 
-std::string csvField(std::string_view text) {
-    if (!needsQuotes(text)) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '"') {
-            quoted += '"';
+            out += '"';
         }
-        quoted += c;
+        out += c;
     }
-    quoted += '"';
+    out += '"';
+}
+
+std::string csvField(std::string_view text, char separator) {
+    if (!needsQuotes(text, separator)) {
+        return std::string(text);
+    }
+    std::string quoted;
+    appendQuoted(quoted, text);
     return quoted;
 }
 

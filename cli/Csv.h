@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <istream>
 #include <string>
@@ -12,16 +13,35 @@ namespace nestry::cli {
 // few dozen bytes; anything near this is not one, and is reported instead of kept.
 inline constexpr std::size_t kMaxRecordBytes = 65536;
 
-// Reads comma-separated records as RFC 4180 writes them: fields may be quoted, quotes inside
-// quoted fields are doubled, quoted fields may span lines. Lines end in LF, CR LF or CR alone;
-// a UTF-8 byte-order mark before the first record is skipped. Memory stays bounded whatever
-// the input: no record longer than the bound is kept.
+// A record as read: its fields, which of them were quoted, the line it began on and what is
+// wrong with it.
+struct Record {
+    std::vector<std::string> fields;
+    std::vector<unsigned char> quoted;  // one for each field
+    std::size_t line = 0;
+    std::string error;
+};
+
+// Reads records as RFC 4180 writes them, separated by commas or by another character (the
+// semicolon of most European spreadsheets): fields may be quoted, quotes inside quoted fields
+// are doubled, quoted fields may span lines. Lines end in LF, CR LF or CR alone; a UTF-8
+// byte-order mark before the first record is skipped. Memory stays bounded whatever the input:
+// no record longer than the bound is kept.
 class CsvReader {
   public:
-    explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = kMaxRecordBytes)
-        : in_(in),
-          maxRecordBytes_(maxRecordBytes),
-          tooLong_(": the row is longer than " + std::to_string(maxRecordBytes) + " bytes") {}
+    explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = kMaxRecordBytes,
+                       char separator = ',')
+        : in_(in), maxRecordBytes_(maxRecordBytes) {
+        setSeparator(separator);
+    }
+
+    // The separator of the records read from now on.
+    void setSeparator(char separator);
+
+    // The separator the first line of any content shows, read ahead without taking it: a
+    // semicolon where it has semicolons and no commas outside quotes, else the comma. Lines of
+    // nothing but blanks, commas and semicolons before it are passed over, within the bound.
+    char guessSeparator();
 
     // The next record, or false at the end of the input or when reading failed (see failed()).
     // A record that cannot be read comes back without fields and with error() saying what is
@@ -32,7 +52,15 @@ class CsvReader {
     // followed across lines without being kept, so no part of it is read as another record; a
     // quote that is never closed then takes the rest of the input. That end is sought only by
     // the next call, for it may never come.
-    bool next(std::vector<std::string>& fields);
+    bool next(std::vector<std::string>& fields) { return next(fields, nullptr); }
+
+    // The same, with which fields were quoted, the line and the error in the record.
+    bool next(Record& record) {
+        const bool read = next(record.fields, &record.quoted);
+        record.line = line_;
+        record.error = error_;
+        return read;
+    }
 
     // The line, counted from 1, on which the last record began.
     std::size_t line() const { return line_; }
@@ -46,6 +74,11 @@ class CsvReader {
   private:
     // Where a scan stands within a record.
     enum class State { Done, LineRest, FieldStart, Unquoted, Quoted, AfterQuote };
+
+    bool next(std::vector<std::string>& fields, std::vector<unsigned char>* quoted);
+    void start();  // skips a byte-order mark, once
+    // A character that ends an unquoted field or has no place in one.
+    bool isSpecial(char c) const { return special_[static_cast<unsigned char>(c)]; }
 
     // Reads on until buffer_[at] exists; false at the end of the input.
     bool available(std::size_t at) { return at < buffer_.size() || fill(at); }
@@ -61,7 +94,8 @@ class CsvReader {
 
     std::istream& in_;
     std::size_t maxRecordBytes_;
-    std::string tooLong_;
+    char separator_ = ',';
+    std::array<bool, 256> special_{};
     std::string buffer_;  // input read ahead; unread input starts at pos_
     std::size_t pos_ = 0;
     bool started_ = false;
@@ -73,10 +107,13 @@ class CsvReader {
     std::string error_;
 };
 
-// The field must be quoted: it holds a comma, a quote or a line break.
-bool needsQuotes(std::string_view text);
+// The field must be quoted: it holds the separator, a quote or a line break.
+bool needsQuotes(std::string_view text, char separator = ',');
 
 // The field as it must be written: quoted when it needs quotes.
-std::string csvField(std::string_view text);
+std::string csvField(std::string_view text, char separator = ',');
+
+// Appends the field, quoted, whatever it holds.
+void appendQuoted(std::string& out, std::string_view text);
 
 }  // namespace nestry::cli

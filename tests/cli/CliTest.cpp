@@ -58,11 +58,14 @@ TEST(Cli, RefusalGoesToStandardErrorWithStatusOne) {
                            "--baseline-df", "50", "--nested-chisq", "130", "--nested-df", "55"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Please enter the SB chi-square value of the baseline model\n");
+    EXPECT_EQ(r.err,
+              "--baseline-sb is missing: Please enter the SB chi-square value of the baseline "
+              "model\n");
 
     const Outcome noTest = run({"--baseline-chisq", "1"});
     EXPECT_EQ(noTest.status, 1);
-    EXPECT_EQ(noTest.err, "Select either ML difference or SB difference test.\n");
+    EXPECT_EQ(noTest.err,
+              "--test is missing: Select either ML difference or SB difference test.\n");
 }
 
 TEST(Cli, JsonCarriesEveryResult) {
@@ -91,13 +94,13 @@ TEST(Cli, JsonCarriesEveryResult) {
              "--nested-chisq", "90", "--nested-df", "55"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
-              "{\"accepted\": false, \"message\": \"Nested chi-square must be larger than ML "
-              "chi-square.\", \"focus\": \"BCHI\"}\n");
+              "{\"accepted\": false, \"message\": \"--nested-chisq 90 is below --baseline-chisq "
+              "100\", \"focus\": \"BCHI\"}\n");
 
     const Outcome unfocused = run({"--json", "--test", "sb"});
     EXPECT_EQ(unfocused.out,
-              "{\"accepted\": false, \"message\": \"Select the SEM program used to compute "
-              "chi-square values.\", \"focus\": null}\n");
+              "{\"accepted\": false, \"message\": \"--program is missing: Select the SEM program "
+              "used to compute chi-square values.\", \"focus\": null}\n");
 }
 
 // The strictly positive test of Satorra and Bentler (2010) on a pair whose 2001 test is negative
@@ -158,19 +161,39 @@ TEST(Cli, StrictlyPositiveTest) {
          "Probability               .0041\n",
          ""},
         {"M10's ML chi-square left out", without(pair, "--m10-chisq"), 1, "",
-         "Please enter the ML chi-square value of the M10 model\n"},
+         "--m10-chisq is missing: Please enter the ML chi-square value of the M10 model\n"},
         {"M10's SB chi-square left out", without(pair, "--m10-sb"), 1, "",
-         "Please enter the SB chi-square value of the M10 model\n"},
+         "--m10-sb is missing: Please enter the SB chi-square value of the M10 model\n"},
         {"LISREL: M10's NTWLS chi-square left out", without(lisrel, "--m10-ntwls"), 1, "",
-         "Please enter the NTWLS chi-square value of the M10 model.\n"},
+         "--m10-ntwls is missing: Please enter the NTWLS chi-square value of the M10 model.\n"},
         {"LISREL: the baseline's NTWLS with its SB", without(lisrel, "--baseline-ntwls"), 1, "",
-         "Please enter the NTWLS chi-square value of the baseline model.\n"},
+         "--baseline-ntwls is missing: Please enter the NTWLS chi-square value of the baseline "
+         "model.\n"},
         {"the nested model's SB first", without(without(pair, "--m10-sb"), "--nested-sb"), 1, "",
-         "Please enter the SB chi-square value of the nested comparison model\n"},
+         "--nested-sb is missing: Please enter the SB chi-square value of the nested comparison "
+         "model\n"},
+        // M10 is the baseline model at the nested model's estimates: it cannot fit better than
+        // the baseline model at its own, so its ML chi-square is not below the baseline's.
+        {"M10's ML chi-square below the baseline's",
+         plus(without(pair, "--m10-chisq"), {"--m10-chisq", "13.992"}), 1, "",
+         "--m10-chisq 13.992 is below --baseline-chisq 13.993: M10 is the baseline model at the "
+         "nested model's estimates, which cannot fit it better than its own\n"},
+        {"M10's ML chi-square equal to the baseline's",
+         plus(without(without(pair, "--m10-chisq"), "--m10-sb"),
+              {"--m10-chisq", "13.993", "--m10-sb", "13.993"}),
+         0,
+         "ML Diff                 5.880\n"
+         "df Diff                 1\n"
+         "Nested ML Scale factor  .94225\n"
+         "M10 ML Scale factor     1.00000\n"
+         "SB Diff                 -37.937\n"
+         "Probability             NaN\n"
+         "Warning: Negative chi-square difference\n",
+         ""},
         {"an M10 value read strictly", plus(without(pair, "--m10-sb"), {"--m10-sb=20,8"}), 1, "",
          "--m10-sb '20,8' is not a number\n"},
         {"no program", without(pair, "--program"), 1, "",
-         "Select the SEM program used to compute chi-square values.\n"},
+         "--program is missing: Select the SEM program used to compute chi-square values.\n"},
     };
     nestry::cli::test::expectRuns(cases);
 
@@ -185,8 +208,8 @@ TEST(Cli, StrictlyPositiveTest) {
     }
     const Outcome refused = run(plus(without(pair, "--m10-chisq"), {"--json"}));
     EXPECT_EQ(refused.out,
-              "{\"accepted\": false, \"message\": \"Please enter the ML chi-square value of the "
-              "M10 model\", \"focus\": \"M10CHI\"}\n");
+              "{\"accepted\": false, \"message\": \"--m10-chisq is missing: Please enter the ML "
+              "chi-square value of the M10 model\", \"focus\": \"M10CHI\"}\n");
 }
 
 // A batch of 2010 requests, M10's columns among the others, with a refusal of each kind.
@@ -212,8 +235,8 @@ TEST(Cli, StrictlyPositiveTestInABatch) {
             // nested model's estimates.
             "sb2010,mplus,100,50,130,55,80,100,,,200,100,,30.000,5,NaN,1.25000,1.30000,2.00000,"
             "-5.263,true,\n"
-            "sb2010,eqs,13.993,19,19.873,20,,21.091,,,19.873,,,,,,,,,,false,line 5: Please enter "
-            "the SB chi-square value of the M10 model\n"
+            "sb2010,eqs,13.993,19,19.873,20,,21.091,,,19.873,,,,,,,,,,false,line 5: M10SBCHI is "
+            "missing: Please enter the SB chi-square value of the M10 model\n"
             "sb2010,eqs,13.993,19,19.873,20,,21.091,,,x,20.828,,,,,,,,,false,line 6: M10CHI 'x' "
             "is not a number\n");
 }
@@ -228,7 +251,7 @@ TEST(Cli, UsageErrorsExitTwo) {
         {"--bogus", "1"},
         {"100"},
         {"--csv", "-", "--test", "ml"},
-        {"--csv", "/nonexistent/requests.csv"},
+        {"--separator", ";"},
     };
     for (const auto& args : cases) {
         const Outcome r = run(args);
@@ -255,6 +278,32 @@ TEST(Cli, HelpAndVersion) {
     }
     // What a broken pipe does.
     EXPECT_NE(help.out.find("SIGPIPE"), std::string::npos);
+    // What a new user would otherwise guess: the output columns and their forms, how names, NA
+    // and other columns are read, the dialects, and how lavaan gives M10's values.
+    for (const char* text : {"RCHIText",
+                             "RDFText",
+                             "RPText",
+                             "BSText",
+                             "NSText",
+                             "M10SText",
+                             "RSBCHIText",
+                             "Warn",
+                             "message",
+                             "three decimals",
+                             "five",
+                             ".0001 and .9999",
+                             "any case",
+                             "NA",
+                             "kept",
+                             "--separator",
+                             "--decimal",
+                             "--json",
+                             "JSON Lines",
+                             "start = nested",
+                             "optim.method = \"none\"",
+                             "optim.force.converged = TRUE"}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
 }
 
 TEST(Cli, BatchWritesOneRowPerRequest) {
@@ -277,8 +326,7 @@ TEST(Cli, BatchWritesOneRowPerRequest) {
             "SB,eqs,100,50,130,55,80,100,,,,,,30.000,5,.0052,1.25000,1.30000,,16.667,false,\n"
             "sb,LISREL,100,50,130,55,80,100,105,138,,,,30.000,5,.0122,1.31250,1.38000,,14.599,"
             "false,\n"
-            "ml,,100,50,90,55,,,,,,,,,,,,,,,false,line 6: Nested chi-square must be larger than "
-            "ML chi-square.\n"
+            "ml,,100,50,90,55,,,,,,,,,,,,,,,false,line 6: NCHI 90 is below BCHI 100\n"
             "sb,eqs,100,50,101,51,50,101,,,,,,1.000,1,NaN,2.00000,1.00000,,-.020,true,\n"
             "t,,1,2,3,4,,,,,,,,,,,,,,,false,\"line 8: unknown test 't' (use ml, sb or "
             "sb2010)\"\n");
@@ -290,7 +338,7 @@ TEST(Cli, BatchMapsColumnsByName) {
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
               "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,\n");
 
-    EXPECT_EQ(run({"--csv", "-"}, "test,BCHI,chisq\n").status, 2);
+    EXPECT_EQ(run({"--csv", "-"}, "chisq,df\n").status, 2);
     EXPECT_EQ(run({"--csv", "-"}, "test,BCHI,BCHI\n").status, 2);
     EXPECT_EQ(run({"--csv", "-"}, "").status, 2);
 }

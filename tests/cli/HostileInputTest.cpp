@@ -71,12 +71,12 @@ TEST(HostileInput, BatchesAndOptions) {
          2,
          {},
          {"nestry-cli: line 1: the row is longer than 65536 bytes\n"}},
-        {"a long unknown column is cut in the message",
+        {"a long column of the user's is kept, not repeated in a message",
          {"--csv", "-"},
          "test," + longName + "\n" + kMl,
-         2,
+         1,
          {},
-         {"nestry-cli: unknown CSV column 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'\n"}},
+         {"nestry-cli: 1 of 1 row refused (line 2)\n"}},
         {"a long unknown test name is cut in the message",
          {"--test", std::string(100000, 'x')},
          "",
@@ -166,8 +166,8 @@ TEST(HostileInput, AcceptedRowsOfRealFiles) {
         run({"--csv", "-"}, "test,program,BCHI,BDF,NCHI,NDF\rml,,100,50,110,52\rsb,,1,2,3,4\r");
     EXPECT_EQ(cr.out,
               nestry::cli::test::kOutputHeader + "\n" + kMlResult +
-                  "\nsb,,1,2,3,4,,,,,,,,,,,,,,,false,line 3: Select the SEM program used to "
-                  "compute chi-square values.\n");
+                  "\nsb,,1,2,3,4,,,,,,,,,,,,,,,false,line 3: program is missing: Select the SEM "
+                  "program used to compute chi-square values.\n");
 
     const Outcome blanks = run({"--csv", "-"}, kHeader + " ml,,100,50,110,52,,,,\n" +
                                                    "sb , EQS ,100,50,130,55,80,100,,\n");

@@ -81,14 +81,18 @@ TEST(Reading, EachRowInAndOut) {
         {"a long text is cut", "ml,,100,50," + std::string(40, '7') + "x,52,,,,",
          ",,,,,,,false,line 2: NCHI '" + std::string(32, '7') + "...' is not a number"},
         // The window's refusals, on one line, in the window's order.
-        {"rule 7", "ml,,100,50,90,55,,,,",
-         ",,,,,,,false,line 2: Nested chi-square must be larger than ML chi-square."},
+        {"rule 7 names both values", "ml,,100,50,90,55,,,,",
+         ",,,,,,,false,line 2: NCHI 90 is below BCHI 100"},
+        {"rule 8 names both values", "ml,,100,50,110,50,,,,",
+         ",,,,,,,false,line 2: NDF 50 is not above BDF 50"},
+        {"values as they were given", "ml,,100.50,50,1.0049e2,51,,,,",
+         ",,,,,,,false,line 2: NCHI 1.0049e2 is below BCHI 100.50"},
         {"an empty value after trimming", "ml,,100,50,  ,55,,,,",
-         ",,,,,,,false,line 2: Please enter the ML chi-square value of the nested comparison "
-         "model"},
+         ",,,,,,,false,line 2: NCHI is missing: Please enter the ML chi-square value of the "
+         "nested comparison model"},
         {"emptiness before form", "ml,,abc,50,110,,,,,",
-         ",,,,,,,false,line 2: Please enter the degrees of freedom for the nested comparison "
-         "model"},
+         ",,,,,,,false,line 2: NDF is missing: Please enter the degrees of freedom for the nested "
+         "comparison model"},
         {"a name", "t,,1,2,3,4,,,,",
          ",,,,,,,false,\"line 2: unknown test 't' (use ml, sb or sb2010)\""},
         // Minus zero is zero: its scaling factor is infinite, not minus infinity.
@@ -103,7 +107,7 @@ TEST(Reading, EachRowInAndOut) {
         EXPECT_EQ(r.status, refused ? 1 : 0) << row.what;
         // The input columns come back as they were given.
         EXPECT_EQ(r.out, kOutHeader + row.in + kNoM10 + "," + row.out + "\n") << row.what;
-        EXPECT_EQ(r.err, "") << row.what;
+        EXPECT_EQ(r.err, refused ? "nestry-cli: 1 of 1 row refused (line 2)\n" : "") << row.what;
     }
 }
 
@@ -141,11 +145,12 @@ TEST(Reading, OptionsInAndOut) {
          "--nested-df '1e400' is out of range\n"},
         {"JSON: the window's message without its line break", with({"--json", "--nested-df", ""}),
          1,
-         "{\"accepted\": false, \"message\": \"Please enter the degrees of freedom for the nested "
-         "comparison model\", \"focus\": \"NDF\"}\n",
-         "Please enter the degrees of freedom for the nested comparison model\n"},
-        {"the window's message on one line", with({"--nested-df", "0"}), 1, "",
-         "Nested degrees of freedom must be greater than ML degrees of freedom\n"},
+         "{\"accepted\": false, \"message\": \"--nested-df is missing: Please enter the degrees "
+         "of freedom for the nested comparison model\", \"focus\": \"NDF\"}\n",
+         "--nested-df is missing: Please enter the degrees of freedom for the nested comparison "
+         "model\n"},
+        {"a comparison names both options and values", with({"--nested-df", "0"}), 1, "",
+         "--nested-df 0 is not above --baseline-df 0\n"},
     };
     nestry::cli::test::expectRuns(cases);
 }
@@ -160,7 +165,7 @@ TEST(Reading, RowsInAreRowsOut) {
                               "ml,,\"10\n0\",50,110,52,,,,\n"
                               "ml,,100,50,\"1,10\",52,,,,\n"
                               "ml,,100,5\"0,110,52,,,,\n"
-                              ",,,,\n"
+                              ",,,,\n"  // a spreadsheet's empty row, skipped
                               "ml,,100,50,110,52,,,,,\n"
                               "ml,,100,50,110,52,,,,\n";
     const Outcome r = run({"--csv", "-"}, input);
@@ -172,7 +177,6 @@ TEST(Reading, RowsInAreRowsOut) {
         "0\",50,110,52,,,,,,,,,,,,,,,false,line 5: BCHI '10?0' is not a number",
         "ml,,100,50,\"1,10\",52,,,,,,,,,,,,,,,false,\"line 7: NCHI '1,10' is not a number\"",
         ",,,,,,,,,,,,,,,,,,,,false,line 8: a quote inside an unquoted field",
-        ",,,,,,,,,,,,,,,,,,,,false,line 9: Select either ML difference or SB difference test.",
         "ml,,100,50,110,52,,,,,,,,,,,,,,,false,line 10: the row has more fields than the header",
         "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",
     };
@@ -187,7 +191,7 @@ TEST(Reading, BlankLinesBeforeTheHeader) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kOutHeader + "ml,,100,5x,110,52,,,," + kNoM10 +
                          ",,,,,,,,false,line 4: BDF '5x' is not a number\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "nestry-cli: 1 of 1 row refused (line 4)\n");
 
     const Outcome blank = run({"--csv", "-"}, "\n  \n");
     EXPECT_EQ(blank.status, 2);
@@ -201,6 +205,8 @@ TEST(Reading, LargeBatchAnswersEachRowAsAlone) {
     std::string input = kHeader + "\n";
     std::string expected = kOutHeader;
     std::size_t line = 2;
+    std::size_t given = 0;             // rows that give an output row
+    std::vector<std::size_t> refused;  // their lines
     for (int i = 0; i < 10000; ++i) {
         const std::string nested = std::to_string(110 + i);
         const std::string rows[] = {
@@ -216,13 +222,21 @@ TEST(Reading, LargeBatchAnswersEachRowAsAlone) {
         alone.erase(0, kOutHeader.size());
         if (const std::size_t at = alone.find("line 2: "); at != std::string::npos) {
             alone.replace(at, 6, "line " + std::to_string(line));
+            refused.push_back(line);
         }
+        given += alone.empty() ? 0 : 1;
         expected += alone;
         line += 1 + static_cast<std::size_t>(std::count(row.begin(), row.end(), '\n'));
     }
     const Outcome r = run({"--csv", "-"}, input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "");
+    // The summary counts the rows of every chunk and names the first ten refused.
+    std::string summary = "nestry-cli: " + std::to_string(refused.size()) + " of " +
+                          std::to_string(given) + " rows refused (lines";
+    for (std::size_t i = 0; i < 10; ++i) {
+        summary += (i ? ", " : " ") + std::to_string(refused[i]);
+    }
+    EXPECT_EQ(r.err, summary + ", ...)\n");
     EXPECT_EQ(r.out, expected);
 }
 

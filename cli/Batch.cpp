@@ -1,0 +1,299 @@
+#include "Batch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+#include <thread>
+
+#include "Columns.h"
+#include "Csv.h"
+#include "Dialect.h"
+#include "Errors.h"
+#include "Request.h"
+#include "Text.h"
+#include "Writers.h"
+
+namespace nestry::cli {
+
+namespace {
+
+// A cell with no value: empty but for blanks, or R's NA written without quotes.
+bool isMissing(const Record& record, std::size_t position) {
+    const std::string_view text = trimmed(record.fields[position]);
+    return text.empty() || (text == "NA" && !record.quoted[position]);
+}
+
+// A record of missing cells alone gives no row: a blank line, or a spreadsheet's empty row.
+bool isEmptyRow(const Record& record) {
+    if (!record.error.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (!isMissing(record, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Answers the records of a batch with output rows; one for all threads.
+class Answerer {
+  public:
+    Answerer(const Header& header, Dialect dialect, const RowWriter& writer)
+        : header_(header), decimal_(dialect.decimal), writer_(writer) {}
+
+    // Appends the record's output row; false when the row is refused.
+    bool answer(const Record& record, std::string& rows) const {
+        const Outcome outcome = assess(record);
+        writer_.row(rows, record, outcome);
+        return outcome.check.accepted;
+    }
+
+  private:
+    // The text of a request column in the record, without blanks; empty where it is missing.
+    std::string_view cell(const Record& record, std::size_t column) const {
+        const std::size_t position = header_.requestPositions()[column];
+        if (position >= record.fields.size() || isMissing(record, position)) {
+            return {};
+        }
+        return trimmed(record.fields[position]);
+    }
+
+    Outcome assess(const Record& record) const {
+        const auto refusal = [&record](std::string message, bool placed = true) {
+            Outcome refused;
+            refused.check.message =
+                placed ? "line " + std::to_string(record.line) + ": " + message : message;
+            return refused;
+        };
+        if (!record.error.empty()) {
+            return refusal(record.error, false);
+        }
+        if (record.fields.size() > header_.size()) {
+            return refusal("the row has more fields than the header");
+        }
+        const std::string_view testName = cell(record, 0);
+        const std::string_view programName = cell(record, 1);
+        const auto test = parseTest(testName);
+        if (!test) {
+            return refusal(unknownTest(testName));
+        }
+        const auto program = parseProgram(programName);
+        if (!program) {
+            return refusal(unknownProgram(programName));
+        }
+        DiffInputViews inputs{*test, *program, {}};
+        for (std::size_t f = 0; f < inputs.texts.size(); ++f) {
+            inputs.texts[f] = cell(record, f + 2);
+        }
+        Outcome outcome = evaluate(inputs, Naming::Column, decimal_);
+        if (!outcome.check.accepted) {
+            outcome.check.message.insert(0, "line " + std::to_string(record.line) + ": ");
+        }
+        return outcome;
+    }
+
+    const Header& header_;
+    char decimal_;
+    const RowWriter& writer_;
+};
+
+// Records are answered in chunks, up to so many records or input bytes each; with more than one
+// core, several chunks at once, each on a thread of its own, while the next ones are read. The
+// rows are written in the order of the input, and no more chunks are in hand than twice the
+// threads, so that memory stays bounded. Reading is one thread's work: beyond a few, more
+// threads would only wait for it.
+constexpr std::size_t kChunkRecords = 4096;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr unsigned kMostThreads = 8;
+
+struct Chunk {
+    std::vector<Record> records;  // the first count hold this chunk's, the rest are kept for reuse
+    std::size_t count = 0;
+    std::string rows;
+    std::size_t refused = 0;
+    std::vector<std::size_t> refusedLines;  // the first kSummaryLines
+};
+
+void answer(Chunk& chunk, const Answerer& answerer) {
+    chunk.rows.clear();
+    chunk.refused = 0;
+    chunk.refusedLines.clear();
+    for (std::size_t r = 0; r < chunk.count; ++r) {
+        if (!answerer.answer(chunk.records[r], chunk.rows)) {
+            ++chunk.refused;
+            if (chunk.refusedLines.size() < kSummaryLines) {
+                chunk.refusedLines.push_back(chunk.records[r].line);
+            }
+        }
+    }
+}
+
+BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& options) {
+    CsvReader reader(in);
+    const Dialect dialect =
+        chooseDialect(options.separator ? *options.separator : reader.guessSeparator(),
+                      options.separator, options.decimal);
+    reader.setSeparator(dialect.separator);
+    Record first;
+    bool read = reader.next(first);
+    while (read && isEmptyRow(first)) {
+        read = reader.next(first);
+    }
+    if (!read) {
+        throw InputError{reader.failed() ? "cannot read the CSV input"
+                                         : "the CSV input has no header row"};
+    }
+    if (!first.error.empty()) {
+        throw InputError{first.error};
+    }
+    const Header header(first.fields, first.line);
+    const std::unique_ptr<RowWriter> writer =
+        options.json ? jsonLines(header) : csvRows(header, dialect);
+    const Answerer answerer(header, dialect, *writer);
+
+    BatchSummary summary;
+    if (!put(out, writer->header())) {
+        summary.written = false;
+        return summary;
+    }
+    // Counts a chunk's rows and writes them; false when the output failed.
+    const auto write = [&](const Chunk& chunk) {
+        summary.rows += chunk.count;
+        summary.refused += chunk.refused;
+        for (std::size_t line : chunk.refusedLines) {
+            if (summary.refusedLines.size() < kSummaryLines) {
+                summary.refusedLines.push_back(line);
+            }
+        }
+        summary.written = put(out, chunk.rows);
+        return summary.written;
+    };
+
+    unsigned threads = 0;  // asked for only when a second chunk comes
+    std::deque<std::future<Chunk>> pending;
+    std::vector<Chunk> spare;  // written chunks, whose storage the next ones reuse
+    const auto writeOldest = [&] {
+        Chunk chunk = pending.front().get();
+        pending.pop_front();
+        const bool written = write(chunk);
+        spare.push_back(std::move(chunk));
+        return written;
+    };
+    for (bool more = true; more;) {
+        Chunk chunk;
+        if (!spare.empty()) {
+            chunk = std::move(spare.back());
+            spare.pop_back();
+        }
+        chunk.count = 0;
+        std::size_t bytes = 0;
+        while (chunk.count < kChunkRecords && bytes < kChunkBytes) {
+            if (chunk.count == chunk.records.size()) {
+                chunk.records.emplace_back().fields.reserve(header.size());
+            }
+            Record& record = chunk.records[chunk.count];
+            if (!reader.next(record)) {
+                more = false;
+                break;
+            }
+            if (isEmptyRow(record)) {
+                continue;
+            }
+            for (const std::string& field : record.fields) {
+                bytes += field.size() + 1;
+            }
+            ++chunk.count;
+        }
+        // All of a small input in hand is answered here, without a thread.
+        if (!more && pending.empty()) {
+            answer(chunk, answerer);
+            write(chunk);
+            break;
+        }
+        if (threads == 0) {
+            threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
+        }
+        // With one core, or where no thread can be had, a chunk is answered when written.
+        const auto inHand = std::make_shared<Chunk>(std::move(chunk));
+        const auto work = [inHand, &answerer] {
+            answer(*inHand, answerer);
+            return std::move(*inHand);
+        };
+        std::future<Chunk> rows;
+        if (threads > 1) {
+            try {
+                rows = std::async(std::launch::async, work);
+            } catch (const std::system_error&) {
+            }
+        }
+        pending.push_back(rows.valid() ? std::move(rows) : std::async(std::launch::deferred, work));
+        while (pending.size() > (more ? 2 * threads - 1 : 0)) {
+            if (!writeOldest()) {
+                return summary;  // the caller reports the failed write
+            }
+        }
+    }
+    if (reader.failed()) {
+        throw InputError{"cannot read the CSV input"};
+    }
+    return summary;
+}
+
+// While a batch is read, the input must not flush the output before every read, as standard
+// input does to standard output: one write per row made a batch from a pipe 2-3 times slower.
+class Untied {
+  public:
+    explicit Untied(std::istream& in) : in_(in), tie_(in.tie(nullptr)) {}
+    ~Untied() { in_.tie(tie_); }
+    Untied(const Untied&) = delete;
+    Untied& operator=(const Untied&) = delete;
+
+  private:
+    std::istream& in_;
+    std::ostream* tie_;
+};
+
+}  // namespace
+
+BatchSummary runBatch(const std::string& path, std::istream& in, std::ostream& out,
+                      const BatchOptions& options) {
+    if (path == "-") {
+        const Untied untied(in);
+        return run(in, out, options);
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        throw InputError{"'" + echoed(path) + "' is a directory"};
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int cause = errno;
+        throw InputError{"cannot open '" + echoed(path) + "'" +
+                         (cause ? ": " + std::generic_category().message(cause) : "")};
+    }
+    return run(file, out, options);
+}
+
+std::string refusalSummary(const BatchSummary& summary) {
+    if (summary.refused == 0) {
+        return {};
+    }
+    std::string line = "nestry-cli: " + std::to_string(summary.refused) + " of " +
+                       std::to_string(summary.rows) + (summary.rows == 1 ? " row" : " rows") +
+                       " refused (" + (summary.refused == 1 ? "line" : "lines");
+    for (std::size_t i = 0; i < summary.refusedLines.size(); ++i) {
+        line += (i ? ", " : " ") + std::to_string(summary.refusedLines[i]);
+    }
+    return line + (summary.refused > summary.refusedLines.size() ? ", ...)\n" : ")\n");
+}
+
+}  // namespace nestry::cli

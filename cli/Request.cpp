@@ -1,0 +1,100 @@
+#include "Request.h"
+
+#include <utility>
+
+#include "Text.h"
+
+namespace nestry::cli {
+
+std::optional<TestType> parseTest(std::string_view name) {
+    const std::string_view n = trimmed(name);
+    if (n.empty())
+        return TestType::None;
+    if (sameName(n, "ml"))
+        return TestType::ML;
+    if (sameName(n, "sb"))
+        return TestType::SB;
+    if (sameName(n, "sb2010"))
+        return TestType::SB2010;
+    return std::nullopt;
+}
+
+std::optional<SemProgram> parseProgram(std::string_view name) {
+    const std::string_view n = trimmed(name);
+    if (n.empty())
+        return SemProgram::None;
+    if (sameName(n, "eqs"))
+        return SemProgram::EQS;
+    if (sameName(n, "mplus"))
+        return SemProgram::Mplus;
+    if (sameName(n, "lisrel"))
+        return SemProgram::LISREL;
+    return std::nullopt;
+}
+
+std::string unknownTest(std::string_view name) {
+    return "unknown test '" + echoed(name) + "' (use ml, sb or sb2010)";
+}
+
+std::string unknownProgram(std::string_view name) {
+    return "unknown program '" + echoed(name) + "' (use eqs, mplus or lisrel)";
+}
+
+namespace {
+
+// The refusal of the strict check, on one line, naming its place.
+std::string placed(const StrictCheck& strict, const DiffInputViews& inputs, Naming naming,
+                   char decimalMark) {
+    const auto name = [naming](DiffField field) {
+        const DiffFieldInfo& info = fieldInfo(field);
+        return std::string(naming == Naming::Option ? info.option : info.name);
+    };
+    const DiffCheck& check = strict.check;
+    if (strict.fault != NumberFault::None) {
+        const std::string_view text = inputs.text(*check.focus);
+        std::string message =
+            name(*check.focus) + " '" + echoed(text) + "' " + std::string(describe(strict.fault));
+        // Under the decimal comma a point is the likeliest slip: say how to read it.
+        if (decimalMark == ',' && strict.fault == NumberFault::NotANumber &&
+            text.find('.') != std::string_view::npos) {
+            message += " with a decimal comma (--decimal point reads it)";
+        }
+        return message;
+    }
+    if (const auto& order = strict.order) {
+        std::string message = name(order->low) + " " + echoed(inputs.text(order->low)) +
+                              (order->equalAllowed ? " is below " : " is not above ") +
+                              name(order->high) + " " + echoed(inputs.text(order->high));
+        if (order->explained) {
+            message += ": " + check.message;
+        }
+        return message;
+    }
+    // An empty value: the window asks for it in a sentence of its own.
+    std::string missing;
+    if (check.focus) {
+        missing = name(*check.focus);
+    } else if (inputs.test == TestType::None) {
+        missing = naming == Naming::Option ? "--test" : "test";
+    } else {
+        missing = naming == Naming::Option ? "--program" : "program";
+    }
+    return missing + " is missing: " + check.message;
+}
+
+}  // namespace
+
+Outcome evaluate(const DiffInputViews& inputs, Naming naming, char decimalMark) {
+    StrictCheck strict = checkInputsStrictly(inputs, decimalMark);
+    Outcome outcome{inputs.test, inputs.program, {}, {}};
+    if (strict.check.accepted) {
+        outcome.results = computeResults(inputs.test, inputs.program, strict.check.values);
+        outcome.check = std::move(strict.check);
+        return outcome;
+    }
+    outcome.check.message = placed(strict, inputs, naming, decimalMark);
+    outcome.check.focus = strict.check.focus;
+    return outcome;
+}
+
+}  // namespace nestry::cli

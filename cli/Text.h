@@ -1,0 +1,36 @@
+#pragma once
+
+// Small text helpers of the command line: blanks, names in any case, texts repeated in
+// messages, and writing.
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace nestry::cli {
+
+// Spreadsheets and hand-written files put blanks around names and values.
+bool isBlank(char c);
+std::string_view trimmed(std::string_view text);
+
+// The two texts are the same name, in any case. ASCII only: the C library's tolower follows the
+// locale (a Turkish one lowers 'I' to a dotless i), and names are ASCII.
+bool sameName(std::string_view text, std::string_view name);
+
+// The length of the well-formed UTF-8 character at the start of text, or 0 for a byte that
+// begins none: a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF or cut
+// short.
+std::size_t characterLength(std::string_view text);
+
+// An input text as a message may repeat it: at most kEchoBytes of it, whole characters only,
+// with control characters (C0, DEL and C1) and bytes of no UTF-8 character shown as '?', so
+// that a message cannot work the terminal, never breaks its line and is valid UTF-8.
+inline constexpr std::size_t kEchoBytes = 32;
+std::string echoed(std::string_view text);
+
+// Writes text; false when the stream has failed. errno is cleared first, so that after a
+// failure it names the cause, if the stream's writes set it.
+bool put(std::ostream& out, std::string_view text);
+
+}  // namespace nestry::cli
