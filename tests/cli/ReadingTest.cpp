@@ -299,3 +299,23 @@ TEST(Reading, WrittenByR) {
 }
 
 }  // namespace
+
+// One table of models saved the ways R saves a table, each file beside the answer R computed
+// for it (cli/data/r_tables.R): the same results whatever the dialect, each row's ID beside them.
+TEST(Reading, TablesSavedByR) {
+    const auto slurp = [](const std::string& name) {
+        std::ifstream file(NESTRY_CLI_TEST_DATA "/" + name, std::ios::binary);
+        EXPECT_TRUE(file) << "missing " << name;
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
+    for (const char* name : {"r_write_csv_default", "r_write_csv2_default",
+                             "r_write_csv_other_case", "r_write_csv_empty_row", "r_fwrite",
+                             "r_fwrite_semicolon", "r_readr_write_csv", "r_readr_write_csv2"}) {
+        const std::string base = name;
+        const std::string err = slurp(base + ".err");
+        const Outcome r = run({"--csv", NESTRY_CLI_TEST_DATA "/" + base + ".csv"});
+        EXPECT_EQ(r.status, err.empty() ? 0 : 1) << name;
+        EXPECT_EQ(r.out, slurp(base + ".out")) << name;
+        EXPECT_EQ(r.err, err) << name;
+    }
+}
