@@ -95,7 +95,9 @@ class Answerer {
         }
         Outcome outcome = evaluate(inputs, Naming::Column, decimal_);
         if (!outcome.check.accepted) {
-            outcome.check.message.insert(0, "line " + std::to_string(record.line) + ": ");
+            std::string placed = "line " + std::to_string(record.line) + ": ";
+            placed.reserve(placed.size() + outcome.check.message.size());
+            outcome.check.message = std::move(placed += outcome.check.message);
         }
         return outcome;
     }
@@ -113,6 +115,7 @@ class Answerer {
 constexpr std::size_t kChunkRecords = 4096;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kFirstRecords = 16;  // room made at once in a new chunk
 
 struct Chunk {
     std::vector<Record> records;  // the first count hold this chunk's, the rest are kept for reuse
@@ -123,9 +126,12 @@ struct Chunk {
 };
 
 void answer(Chunk& chunk, const Answerer& answerer) {
+    constexpr std::size_t kRowBytes = 128;  // about a row of results, to reserve at once
     chunk.rows.clear();
+    chunk.rows.reserve(chunk.count * kRowBytes);
     chunk.refused = 0;
     chunk.refusedLines.clear();
+    chunk.refusedLines.reserve(kSummaryLines);
     for (std::size_t r = 0; r < chunk.count; ++r) {
         if (!answerer.answer(chunk.records[r], chunk.rows)) {
             ++chunk.refused;
@@ -154,7 +160,7 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     if (!first.error.empty()) {
         throw InputError{first.error};
     }
-    const Header header(first.fields, first.line);
+    const Header header(std::move(first.fields), first.line);
     const std::unique_ptr<RowWriter> writer =
         options.json ? jsonLines(header) : csvRows(header, dialect);
     const Answerer answerer(header, dialect, *writer);
@@ -192,11 +198,14 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
         if (!spare.empty()) {
             chunk = std::move(spare.back());
             spare.pop_back();
+        } else {
+            chunk.records.reserve(kFirstRecords);
         }
         chunk.count = 0;
         std::size_t bytes = 0;
         while (chunk.count < kChunkRecords && bytes < kChunkBytes) {
             if (chunk.count == chunk.records.size()) {
+                // The fields of a row, made at once.
                 chunk.records.emplace_back().fields.reserve(header.size());
             }
             Record& record = chunk.records[chunk.count];

@@ -24,10 +24,12 @@ const std::vector<std::string_view>& requestColumns() {
     return columns;
 }
 
-Header::Header(const std::vector<std::string>& names, std::size_t line)
-    : names_(names), requestPositions_(requestColumns().size(), kAbsent) {
+Header::Header(std::vector<std::string> names, std::size_t line)
+    : names_(std::move(names)), requestPositions_(requestColumns().size(), kAbsent) {
     const std::vector<std::string_view>& columns = requestColumns();
-    const std::string where = "line " + std::to_string(line) + ": ";
+    kept_.reserve(names_.size());
+    written_.reserve(names_.size() + columns.size());
+    const auto where = [line] { return "line " + std::to_string(line) + ": "; };
     // The request column each header position names, or kAbsent for a column of the user's.
     std::vector<std::size_t> columnAt(names_.size(), kAbsent);
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -40,7 +42,7 @@ Header::Header(const std::vector<std::string>& names, std::size_t line)
         }
         const auto c = static_cast<std::size_t>(column - columns.begin());
         if (requestPositions_[c] != kAbsent) {
-            throw InputError{where + "CSV column '" + echoed(name) + "' given twice"};
+            throw InputError{where() + "CSV column '" + echoed(name) + "' given twice"};
         }
         requestPositions_[c] = i;
         columnAt[i] = c;
@@ -50,7 +52,7 @@ Header::Header(const std::vector<std::string>& names, std::size_t line)
         for (std::string_view column : columns) {
             all += (all.empty() ? "" : ", ") + std::string(column);
         }
-        throw InputError{where + "the header names none of the columns " + all};
+        throw InputError{where() + "the header names none of the columns " + all};
     }
 
     // Each kept column goes before the request column that follows it in the header.

@@ -25,7 +25,7 @@ inline constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown,  kRPShow
 class Header {
   public:
     // Throws InputError where the names hold no column of a request, or one twice.
-    Header(const std::vector<std::string>& names, std::size_t line);
+    Header(std::vector<std::string> names, std::size_t line);
 
     // How many fields the header has.
     std::size_t size() const { return names_.size(); }

@@ -12,6 +12,7 @@ namespace {
 constexpr std::size_t kFirstChunk = std::size_t{1} << 12;
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kFewestFields = 16;
 
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
@@ -212,7 +213,7 @@ void CsvReader::tooLong(std::size_t at, State state, std::size_t line) {
     skip_ = state;
 }
 
-bool CsvReader::next(std::vector<std::string>& fields, std::vector<unsigned char>* quoted) {
+bool CsvReader::next(std::vector<std::string>& fields, std::string* quoted) {
     error_.clear();
     if (skip_ != State::Done) {
         skipRest();
@@ -222,6 +223,9 @@ bool CsvReader::next(std::vector<std::string>& fields, std::vector<unsigned char
         pos_ = 0;
     }
     start();
+    if (fields.capacity() == 0) {
+        fields.reserve(kFewestFields);  // grown one field at a time, a record's fields came late
+    }
     if (quoted) {
         quoted->clear();
     }
@@ -255,7 +259,7 @@ bool CsvReader::next(std::vector<std::string>& fields, std::vector<unsigned char
         std::string& field = nextSlot(fields, count);
         const bool isQuoted = available(i) && buffer_[i] == '"';
         if (quoted) {
-            quoted->push_back(isQuoted ? 1 : 0);
+            quoted->push_back(isQuoted ? '\1' : '\0');
         }
         if (isQuoted) {
             const std::size_t quote = i;

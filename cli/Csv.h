@@ -17,7 +17,8 @@ inline constexpr std::size_t kMaxRecordBytes = 65536;
 // wrong with it.
 struct Record {
     std::vector<std::string> fields;
-    std::vector<unsigned char> quoted;  // one for each field
+    std::string quoted;  // one character for each field, 1 where it was quoted: no allocation
+                         // for a row of up to 15 fields
     std::size_t line = 0;
     std::string error;
 };
@@ -75,7 +76,7 @@ class CsvReader {
     // Where a scan stands within a record.
     enum class State { Done, LineRest, FieldStart, Unquoted, Quoted, AfterQuote };
 
-    bool next(std::vector<std::string>& fields, std::vector<unsigned char>* quoted);
+    bool next(std::vector<std::string>& fields, std::string* quoted);
     void start();  // skips a byte-order mark, once
     // A character that ends an unquoted field or has no place in one.
     bool isSpecial(char c) const { return special_[static_cast<unsigned char>(c)]; }

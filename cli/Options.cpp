@@ -1,7 +1,6 @@
 #include "Options.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 
 #include "Dialect.h"
@@ -42,12 +41,12 @@ bool isOption(std::string_view arg, std::string_view name) {
 
 Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments parsed;
-    std::map<std::string_view, bool> seen;
+    std::vector<std::string_view> seen;
     auto once = [&seen](std::string_view name) {
-        if (seen[name]) {
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
             throw UsageError{std::string(name) + " given twice"};
         }
-        seen[name] = true;
+        seen.push_back(name);
     };
     // The value of a mark option: --separator or --decimal.
     const auto mark = [&](std::size_t& i, std::string_view name, auto named,

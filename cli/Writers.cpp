@@ -88,7 +88,15 @@ class CsvRows : public RowWriter {
     std::string header() const override {
         std::string line;
         for (const Header::Column& column : header_.written()) {
-            appendCell(line, column.name, false);
+            // A first name that begins like a byte-order mark is quoted: a reader of the
+            // output would take those bytes for one and drop them.
+            const bool first = line.empty();
+            if (first && column.name.starts_with("\xEF\xBB\xBF")) {
+                appendQuoted(line, column.name);
+                line += dialect_.separator;
+            } else {
+                appendCell(line, column.name, false);
+            }
         }
         for (const ShownResult& result : kResultColumns) {
             line += result.name;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -69,7 +70,7 @@ inline void checkProbabilityText(std::string_view text) {
             "probability text is below .0001", text);
 }
 
-// The refusals of the check (the window's fourteen and the four of M10), each with or without
+// The refusals of the check (the window's fourteen and the five of M10), each with or without
 // its line break as the rule says; or, as the command line writes them, all without one.
 inline bool isRefusal(std::string_view message, bool lineBreaks = true) {
     struct Refusal {
@@ -95,24 +96,104 @@ inline bool isRefusal(std::string_view message, bool lineBreaks = true) {
         {"Please enter the SB chi-square value of the M10 model", true},
         {"Please enter the SB chi-square value of the M10 model", false},
         {"Please enter the NTWLS chi-square value of the M10 model.", false},
+        {kM10BelowBaseline, true},
     };
+    // Compared without building strings: each allocation costs much under AddressSanitizer.
     return std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const Refusal& r) {
-        return message == std::string(r.text) + (r.lineBreak && lineBreaks ? "\n" : "");
+        if (r.lineBreak && lineBreaks) {
+            return message.size() == r.text.size() + 1 && message.starts_with(r.text) &&
+                   message.back() == '\n';
+        }
+        return message == r.text;
     });
 }
 
-// A refusal of a value for its form: "NAME 'TEXT' WHAT", NAME an option or a CSV column.
+// What follows the pieces at the start of the text, in order; nothing where they are not there.
+inline std::optional<std::string_view> after(std::string_view text,
+                                             std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+        if (!text.starts_with(piece)) {
+            return std::nullopt;
+        }
+        text.remove_prefix(piece.size());
+    }
+    return text;
+}
+
+// A refusal of a value for its form: "NAME 'TEXT' WHAT", NAME an option or a CSV column; under
+// the decimal comma a text with a point says how to read it.
 inline bool isFormRefusal(std::string_view message) {
     static constexpr std::string_view kFaults[] = {"' is not a number", "' is not a whole number",
                                                    "' is out of range", "' is negative"};
+    constexpr std::string_view kCommaHint = " with a decimal comma (--decimal point reads it)";
+    if (message.ends_with(kCommaHint)) {
+        message.remove_suffix(kCommaHint.size());
+    }
     const bool named = std::any_of(
         std::begin(kDiffFields), std::end(kDiffFields), [&](const DiffFieldInfo& field) {
-            return message.starts_with(std::string(field.option) + " '") ||
-                   message.starts_with(std::string(field.name) + " '");
+            return after(message, {field.option, " '"}) || after(message, {field.name, " '"});
         });
     const bool fault = std::any_of(std::begin(kFaults), std::end(kFaults),
                                    [&](std::string_view f) { return message.ends_with(f); });
     return named && fault;
+}
+
+// A refusal as the command line words it, naming the option or CSV column it concerns: a value
+// of the wrong form, a missing one with the rule's sentence ("NCHI is missing: Please enter
+// ..."), or two values out of order with both texts ("NCHI 90 is below BCHI 100").
+inline bool isPlacedRefusal(std::string_view message) {
+    if (isFormRefusal(message)) {
+        return true;
+    }
+    constexpr std::string_view kMissing = " is missing: ";
+    for (std::string_view choice : {"test", "program", "--test", "--program"}) {
+        if (const auto sentence = after(message, {choice, kMissing})) {
+            return isRefusal(*sentence, false) && sentence->starts_with("Select");
+        }
+    }
+    struct Order {
+        DiffField low, high;
+        std::string_view relation, why;
+    };
+    static constexpr Order kOrders[] = {
+        {DiffField::NCHI, DiffField::BCHI, " is below ", ""},
+        {DiffField::NDF, DiffField::BDF, " is not above ", ""},
+        {DiffField::M10CHI, DiffField::BCHI, " is below ", kM10BelowBaseline},
+    };
+    for (bool option : {true, false}) {
+        const auto name = [option](DiffField field) {
+            return option ? fieldInfo(field).option : fieldInfo(field).name;
+        };
+        for (const DiffFieldInfo& field : kDiffFields) {
+            if (const auto sentence = after(message, {name(field.field), kMissing})) {
+                return isRefusal(*sentence, false) && !sentence->starts_with("Select");
+            }
+        }
+        for (const Order& order : kOrders) {
+            // LOW x RELATION HIGH y, x and y numbers without blanks.
+            const auto values = after(message, {name(order.low), " "});
+            if (!values) {
+                continue;
+            }
+            const std::size_t blank = values->find(' ');
+            const auto high = after(values->substr(std::min(blank, values->size())),
+                                    {order.relation, name(order.high), " "});
+            if (blank == 0 || !high || high->empty()) {
+                continue;
+            }
+            // y, then for M10's rule the reason.
+            const std::size_t end = high->find(order.why.empty() ? ' ' : ':');
+            if (order.why.empty()) {
+                return end == std::string_view::npos;
+            }
+            const auto tail = end == std::string_view::npos
+                                  ? std::nullopt
+                                  : after(high->substr(end), {": ", order.why});
+            return tail && tail->empty() &&
+                   high->substr(0, end).find(' ') == std::string_view::npos;
+        }
+    }
+    return false;
 }
 
 // A message is one line.
@@ -134,7 +215,9 @@ inline double threadSeconds() {
 // They catch work that grows without bound, which libFuzzer's own timeout would catch late.
 inline void checkBoundedWork(double start, double limitSeconds, std::string_view what) {
     const double spent = threadSeconds() - start;
-    require(spent <= limitSeconds, what, std::to_string(spent) + " s of CPU time");
+    if (spent > limitSeconds) {
+        broken(what, std::to_string(spent) + " s of CPU time");
+    }
 }
 
 inline std::string_view trimmedBlanks(std::string_view text) {

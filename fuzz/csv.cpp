@@ -1,28 +1,32 @@
-// The CSV reader and the batch of nestry-cli --csv, in process.
+// The CSV reader and the batch of nestry-cli --csv, in process, in either dialect.
 //
-// Input: the CSV text itself.
+// Input: the CSV text itself. Its header chooses the dialect as it does for nestry-cli: a
+// semicolon file takes decimal commas.
+//
+// This file and the other checks are built without coverage instrumentation: libFuzzer is
+// guided by the code under test alone, and does not spend its time on the checks' edges.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Cli.h"
 #include "Csv.h"
-#include "CsvRecords.h"
 #include "Invariants.h"
 
 using nestry::fuzz::require;
 
 namespace {
 
-using Record = std::vector<std::string>;
-
+using nestry::cli::Record;
 using nestry::fuzz::kFieldCount;
+using nestry::fuzz::trimmedBlanks;
 
 // The choices, then the fields of a request.
 const std::array<std::string_view, kFieldCount + 2> kInputColumns = [] {
@@ -32,75 +36,199 @@ const std::array<std::string_view, kFieldCount + 2> kInputColumns = [] {
     }
     return columns;
 }();
-constexpr std::string_view kHeader =
-    "test,program,BCHI,BDF,NCHI,NDF,BSBCHI,NSBCHI,NTWLSB,NTWLSN,M10CHI,M10SBCHI,M10NTWLS,"
-    "RCHIText,RDFText,RPText,BSText,NSText,M10SText,RSBCHIText,Warn,message";
-// Where the output columns begin: the results, Warn and the message after the input columns.
-constexpr std::size_t kResults = kFieldCount + 2;
-constexpr std::size_t kWarn = kResults + 7;
-constexpr std::size_t kMessage = kWarn + 1;
+constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+constexpr std::string_view kResultNames[] = {"RCHIText", "RDFText",  "RPText",    "BSText",
+                                             "NSText",   "M10SText", "RSBCHIText"};
 
-using Read = nestry::cli::testing::CsvRecord;
-
-std::vector<Read> readAll(const std::string& text,
-                          std::size_t bound = nestry::cli::kMaxRecordBytes) {
-    bool failed = false;
-    std::vector<Read> reads = nestry::cli::testing::readRecords(text, bound, &failed);
-    for (const Read& read : reads) {
-        require(read.fields.empty() == !read.error.empty(), "fields and an error together");
-        require(read.error.empty() || read.error.starts_with("line "),
-                "a reader error without its line", read.error);
-        nestry::fuzz::checkOneLine(read.error);
+// A stream over the text where it lies, without the copy a string stream makes: under ASan every
+// allocation costs, and the text is read four times.
+class TextStream : public std::streambuf {
+  public:
+    explicit TextStream(std::string_view text) {
+        char* begin = const_cast<char*>(text.data());  // only read
+        setg(begin, begin, begin + text.size());
     }
-    require(!failed, "a string stream failed");
-    return reads;
+};
+
+// The records of a text, one at a time, each checked for what holds for any record.
+class Records {
+  public:
+    Records(std::string_view text, char separator, std::size_t bound = nestry::cli::kMaxRecordBytes)
+        : buffer_(text), in_(&buffer_), reader_(in_, bound, separator) {}
+
+    // The next record, or nullptr at the end of the text.
+    const Record* next() {
+        if (!reader_.next(record_)) {
+            require(!reader_.failed(), "a text stream failed");
+            return nullptr;
+        }
+        require(record_.fields.empty() == !record_.error.empty(), "fields and an error together");
+        require(record_.quoted.size() == record_.fields.size(), "a field without its quoting");
+        require(record_.error.empty() || record_.error.starts_with("line "),
+                "a reader error without its line", record_.error);
+        nestry::fuzz::checkOneLine(record_.error);
+        return &record_;
+    }
+
+  private:
+    TextStream buffer_;
+    std::istream in_;
+    nestry::cli::CsvReader reader_;
+    Record record_;
+};
+
+std::vector<Record> readAll(std::string_view text, char separator) {
+    std::vector<Record> records;
+    Records reads(text, separator);
+    while (const Record* record = reads.next()) {
+        records.push_back(*record);
+    }
+    return records;
+}
+
+bool writtenBack(const Record& read) {
+    return read.error.empty() && !(read.fields.size() == 1 && read.fields[0].empty());
 }
 
 // Every record, written back field by field, reads as itself. A first line of its own keeps
 // a field that starts like a byte-order mark from standing at the start.
-void checkRoundTrip(const std::vector<Read>& reads) {
+void checkRoundTrip(const std::vector<Record>& reads, char separator, std::size_t size) {
     std::string written = "first\n";
-    std::vector<Record> records = {{"first"}};
-    for (const Read& read : reads) {
-        if (!read.error.empty() || (read.fields.size() == 1 && read.fields[0].empty())) {
+    written.reserve(2 * size + 16);
+    for (const Record& read : reads) {
+        if (!writtenBack(read)) {
             continue;
         }
         for (std::size_t i = 0; i < read.fields.size(); ++i) {
-            written += (i ? "," : "") + nestry::cli::csvField(read.fields[i]);
+            if (i) {
+                written += separator;
+            }
+            if (nestry::cli::needsQuotes(read.fields[i], separator)) {
+                nestry::cli::appendQuoted(written, read.fields[i]);
+            } else {
+                written += read.fields[i];
+            }
         }
         written += '\n';
-        records.push_back(read.fields);
     }
-    const std::vector<Read> again = readAll(written);
-    require(again.size() == records.size(), "records written back read as more or fewer");
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        require(again[i].fields == records[i], "a record written back reads otherwise");
+    Records again(written, separator);
+    const Record* first = again.next();
+    require(first && first->fields == std::vector<std::string>{"first"},
+            "records written back read otherwise");
+    for (const Record& read : reads) {
+        if (!writtenBack(read)) {
+            continue;
+        }
+        const Record* back = again.next();
+        require(back, "records written back read as fewer");
+        require(back->fields == read.fields, "a record written back reads otherwise");
     }
+    require(!again.next(), "records written back read as more");
 }
 
 // A record too long for a reader with a small bound is reported where that reader would have
 // read it, and nothing in it is read as a record of its own: on input that reads without a fault,
 // the two readers give the same records on the same lines, but for those over the bound.
-void checkSmallBound(const std::string& text, const std::vector<Read>& reads) {
-    if (std::any_of(reads.begin(), reads.end(), [](const Read& r) { return !r.error.empty(); })) {
-        return;
-    }
-    constexpr std::size_t kBound = 16;
-    const std::vector<Read> small = readAll(text, kBound);
-    require(small.size() == reads.size(), "a small bound reads more or fewer records");
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        require(small[i].line == reads[i].line, "a small bound puts a record on another line");
-        if (small[i].error.empty()) {
-            require(small[i].fields == reads[i].fields, "a small bound reads a record otherwise");
-        } else {
-            require(small[i].error == "line " + std::to_string(reads[i].line) +
-                                          ": the row is longer than 16 bytes",
-                    "a small bound reports a fault of another kind", small[i].error);
+void checkSmallBound(std::string_view text, char separator, const std::vector<Record>& reads) {
+    for (const Record& read : reads) {
+        if (!read.error.empty()) {
+            return;
         }
     }
+    constexpr std::size_t kBound = 16;
+    Records small(text, separator, kBound);
+    for (const Record& r : reads) {
+        const Record* s = small.next();
+        require(s, "a small bound reads fewer records");
+        require(s->line == r.line, "a small bound puts a record on another line");
+        if (s->error.empty()) {
+            require(s->fields == r.fields, "a small bound reads a record otherwise");
+        } else {
+            const auto rest = nestry::fuzz::after(s->error, {"line ", std::to_string(r.line)});
+            require(rest && *rest == ": the row is longer than 16 bytes",
+                    "a small bound reports a fault of another kind", s->error);
+        }
+    }
+    require(!small.next(), "a small bound reads more records");
 }
 
-using nestry::fuzz::trimmedBlanks;
+bool sameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A cell with no value: blanks, or NA written without quotes.
+bool missing(const Record& record, std::size_t i) {
+    const std::string_view text = trimmedBlanks(record.fields[i]);
+    return text.empty() || (text == "NA" && !record.quoted[i]);
+}
+
+bool emptyRow(const Record& record) {
+    if (!record.error.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        if (!missing(record, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header as nestry-cli must read it: each request column's position (kAbsent where left
+// out), and the output's input columns, the user's own before the request column that
+// follows them; false where it names no request column, or one twice.
+struct Plan {
+    std::array<std::size_t, kInputColumns.size()> at;
+    std::vector<std::size_t> written;  // header positions, kAbsent for a request column left out
+    std::vector<std::string> names;    // of the output's columns
+};
+
+bool planOf(const Record& header, Plan& plan) {
+    plan.at.fill(kAbsent);
+    plan.written.clear();
+    plan.names.clear();
+    std::vector<std::size_t> columnAt(header.fields.size(), kAbsent);
+    bool any = false;
+    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        for (std::size_t c = 0; c < kInputColumns.size(); ++c) {
+            if (sameName(trimmedBlanks(header.fields[i]), kInputColumns[c])) {
+                if (plan.at[c] != kAbsent) {
+                    return false;
+                }
+                plan.at[c] = i;
+                columnAt[i] = c;
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    // The request column each of the user's columns goes before, or after them all.
+    std::vector<std::size_t> anchor(header.fields.size(), kAbsent);
+    for (std::size_t i = header.fields.size(), next = kInputColumns.size(); i-- > 0;) {
+        if (columnAt[i] == kAbsent) {
+            anchor[i] = next;
+        } else {
+            next = columnAt[i];
+        }
+    }
+    for (std::size_t c = 0; c <= kInputColumns.size(); ++c) {
+        for (std::size_t i = 0; i < header.fields.size(); ++i) {
+            if (anchor[i] == c) {
+                plan.written.push_back(i);
+                plan.names.push_back(header.fields[i]);
+            }
+        }
+        if (c < kInputColumns.size()) {
+            plan.written.push_back(plan.at[c]);
+            plan.names.emplace_back(kInputColumns[c]);
+        }
+    }
+    return true;
+}
 
 std::string lower(std::string_view text) {
     std::string result(trimmedBlanks(text));
@@ -113,7 +241,7 @@ std::string lower(std::string_view text) {
 }
 
 // A row's message: its line, then what the reader, the names or the check found.
-bool isRowMessage(std::string_view message, const Read& in) {
+bool isRowMessage(std::string_view message, const Record& in) {
     if (!in.error.empty()) {
         return message == in.error;
     }
@@ -122,123 +250,176 @@ bool isRowMessage(std::string_view message, const Read& in) {
         return false;
     }
     const std::string_view rest = message.substr(line.size());
-    return nestry::fuzz::isRefusal(rest, false) || nestry::fuzz::isFormRefusal(rest) ||
-           rest.starts_with("unknown test '") || rest.starts_with("unknown program '") ||
+    return nestry::fuzz::isPlacedRefusal(rest) || rest.starts_with("unknown test '") ||
+           rest.starts_with("unknown program '") ||
            rest == "the row has more fields than the header";
 }
 
-// One output row for every input row, its input columns as they came, its results well formed.
-void checkBatch(const std::vector<Read>& input, const std::vector<Read>& output) {
-    require(!output.empty() && output[0].error.empty(), "no header row written");
-    std::string header;
-    for (std::size_t i = 0; i < output[0].fields.size(); ++i) {
-        header += (i ? "," : "") + output[0].fields[i];
+// The text with the point for the decimal mark.
+std::string pointed(std::string_view text, char decimal) {
+    std::string result(text);
+    if (decimal == ',') {
+        std::replace(result.begin(), result.end(), ',', '.');
     }
-    require(header == kHeader, "the header written is not the header", header);
+    return result;
+}
 
-    std::vector<std::size_t> columnOf;
-    for (const std::string& name : input[0].fields) {
-        const auto column =
-            std::find(kInputColumns.begin(), kInputColumns.end(), trimmedBlanks(name));
-        require(column != kInputColumns.end(), "an unknown column was accepted", name);
-        columnOf.push_back(static_cast<std::size_t>(column - kInputColumns.begin()));
-    }
+// One output row for every input row but the empty ones, its input cells as they came, its
+// results well formed; the summary on standard error counts the refused rows.
+void checkBatch(const std::vector<Record>& input, const std::string& written, const Plan& plan,
+                std::size_t first, char separator, const std::string& err) {
+    const char decimal = separator == ';' ? ',' : '.';
+    Records output(written, separator);
+    const Record* head = output.next();
+    require(head && head->error.empty(), "no header row written");
+    const std::vector<std::string>& header = head->fields;
+    const std::size_t results = plan.written.size();
+    require(header.size() == results + std::size(kResultNames) + 2 &&
+                std::equal(plan.names.begin(), plan.names.end(), header.begin()) &&
+                std::equal(std::begin(kResultNames), std::end(kResultNames),
+                           header.begin() + static_cast<std::ptrdiff_t>(results)) &&
+                header[header.size() - 2] == "Warn" && header.back() == "message",
+            "the header written is not the header");
+    const std::size_t warn = results + std::size(kResultNames);
+    const std::size_t messageAt = warn + 1;
 
-    std::size_t row = 1;
-    for (std::size_t r = 1; r < input.size(); ++r) {
-        const Read& in = input[r];
-        if (in.error.empty() && in.fields.size() == 1 && trimmedBlanks(in.fields[0]).empty()) {
-            continue;  // a line of blanks, or none
+    std::size_t rows = 0;
+    std::size_t refused = 0;
+    std::string lines;
+    for (std::size_t r = first + 1; r < input.size(); ++r) {
+        const Record& in = input[r];
+        if (emptyRow(in)) {
+            continue;
         }
-        require(row < output.size(), "an input row has no output row");
-        const Record& out = output[row++].fields;
-        require(out.size() == kMessage + 1, "an output row with another number of fields");
-
-        std::array<std::string, kInputColumns.size()> cells;
-        for (std::size_t i = 0; i < in.fields.size() && i < columnOf.size(); ++i) {
-            cells[columnOf[i]] = in.fields[i];
+        const Record* written = output.next();
+        require(written, "an input row has no output row");
+        ++rows;
+        const Record& out = *written;
+        require(out.error.empty() && out.fields.size() == messageAt + 1,
+                "an output row with another number of fields");
+        for (std::size_t c = 0; c < results; ++c) {
+            const std::size_t at = plan.written[c];
+            const std::string& given = at < in.fields.size() ? in.fields[at] : std::string();
+            require(out.fields[c] == given, "an input column changed on its way out",
+                    out.fields[c]);
+            // A quoted NA is a text, and stays one.
+            if (at < in.fields.size() && in.quoted[at] && trimmedBlanks(given) == "NA") {
+                require(out.quoted[c], "a quoted NA written as R's missing value");
+            }
         }
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            require(out[c] == cells[c], "an input column changed on its way out", out[c]);
-        }
-        const std::string& message = out[kMessage];
-        require(out[kWarn] == "true" || out[kWarn] == "false", "Warn is not true or false",
-                out[kWarn]);
+        const std::string& message = out.fields[messageAt];
+        require(out.fields[warn] == "true" || out.fields[warn] == "false",
+                "Warn is not true or false", out.fields[warn]);
         if (!in.error.empty()) {
             require(message == in.error, "a malformed row without the reader's message", message);
         }
         if (!message.empty()) {
             nestry::fuzz::checkOneLine(message);
             require(isRowMessage(message, in), "a row message of no known kind", message);
-            for (std::size_t c = kResults; c < kWarn; ++c) {
-                require(out[c].empty(), "a refused row with results", out[c]);
+            for (std::size_t c = results; c < warn; ++c) {
+                require(out.fields[c].empty(), "a refused row with results", out.fields[c]);
+            }
+            if (++refused <= 10) {
+                lines += (refused > 1 ? ", " : " ") + std::to_string(in.line);
             }
             continue;
         }
-        // RCHIText, RDFText, RPText, BSText, NSText, M10SText, RSBCHIText.
-        const std::size_t rchi = kResults, rdf = kResults + 1, rp = kResults + 2, bs = kResults + 3,
-                          ns = kResults + 4, m10s = kResults + 5, rsbchi = kResults + 6;
-        for (std::size_t c : {rchi, rdf, rp}) {
-            nestry::fuzz::checkResultText(out[c]);
+        // The request's texts as the command line reads them: NA is missing.
+        const auto cell = [&](std::size_t column) {
+            const std::size_t at = plan.at[column];
+            return at < in.fields.size() && !missing(in, at) ? std::string(in.fields[at])
+                                                             : std::string();
+        };
+        std::string texts[kFieldCount];
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
+            const std::string text = cell(f + 2);
+            require(decimal == '.' || text.find('.') == std::string::npos,
+                    "a point accepted under the decimal comma", text);
+            texts[f] = pointed(text, decimal);
         }
-        nestry::fuzz::checkProbabilityText(out[rp]);
-        const std::string test = lower(cells[0]);
+        std::array<std::string, std::size(kResultNames)> shown;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            require(decimal == '.' || out.fields[results + i].find('.') == std::string::npos,
+                    "a result with a point in a file of decimal commas", out.fields[results + i]);
+            shown[i] = pointed(out.fields[results + i], decimal);
+        }
+        // RCHIText, RDFText, RPText, BSText, NSText, M10SText, RSBCHIText.
+        const std::string &rchi = shown[0], &rdf = shown[1], &rp = shown[2], &bs = shown[3],
+                          &ns = shown[4], &m10s = shown[5], &rsbchi = shown[6];
+        for (const std::string* text : {&rchi, &rdf, &rp}) {
+            nestry::fuzz::checkResultText(*text);
+        }
+        nestry::fuzz::checkProbabilityText(rp);
+        const std::string test = lower(cell(0));
         const auto testType = test == "sb"       ? nestry::TestType::SB
                               : test == "sb2010" ? nestry::TestType::SB2010
                                                  : nestry::TestType::ML;
         if (testType == nestry::TestType::ML) {
-            require(out[rsbchi].empty(), "an ML row with a scaled difference", out[rsbchi]);
+            require(rsbchi.empty(), "an ML row with a scaled difference", rsbchi);
         } else {
-            nestry::fuzz::checkResultText(out[rsbchi]);
+            nestry::fuzz::checkResultText(rsbchi);
         }
-        // Which factors a row has is checked with their values below.
-        for (std::size_t c : {bs, ns, m10s}) {
-            if (!out[c].empty()) {
-                nestry::fuzz::checkResultText(out[c]);
+        for (const std::string* factor : {&bs, &ns, &m10s}) {
+            if (!factor->empty()) {
+                nestry::fuzz::checkResultText(*factor);
             }
         }
-        std::string texts[kFieldCount];
-        std::copy(cells.begin() + 2, cells.end(), std::begin(texts));
         nestry::fuzz::checkAcceptedNumbers(
             testType,
-            lower(cells[1]) == "lisrel" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS,
-            texts, out[rchi], out[rdf], {out[bs], out[ns], out[m10s]});
+            lower(cell(1)) == "lisrel" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS,
+            texts, rchi, rdf, {bs, ns, m10s});
     }
-    require(row == output.size(), "more output rows than input rows");
+    require(!output.next(), "more output rows than input rows");
+    const std::string summary = refused == 0
+                                    ? std::string()
+                                    : "nestry-cli: " + std::to_string(refused) + " of " +
+                                          std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                                          " refused (" + (refused == 1 ? "line" : "lines") + lines +
+                                          (refused > 10 ? ", ...)\n" : ")\n");
+    require(err == summary, "standard error is not the summary of the refused rows", err);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<Read> input = readAll(text);
-    checkRoundTrip(input);
-    checkSmallBound(text, input);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    TextStream peekBuffer(text);
+    std::istream peek(&peekBuffer);
+    const char separator = nestry::cli::CsvReader(peek).guessSeparator();
+    require(separator == ',' || separator == ';', "a separator of neither dialect");
+    const std::vector<Record> input = readAll(text, separator);
+    checkRoundTrip(input, separator, text.size());
+    checkSmallBound(text, separator, input);
 
-    std::istringstream in(text);
+    TextStream inBuffer(text);
+    std::istream in(&inBuffer);
     std::ostringstream out;
     std::ostringstream err;
     const double start = nestry::fuzz::threadSeconds();
     const int status = nestry::cli::run({"--csv", "-"}, in, out, err);
     nestry::fuzz::checkBoundedWork(start, 1.0, "a batch took more than 1 s");
 
+    // The header: the first record that is not an empty row.
+    std::size_t first = 0;
+    while (first < input.size() && emptyRow(input[first])) {
+        ++first;
+    }
+    Plan plan;
+    const bool readable =
+        first < input.size() && input[first].error.empty() && planOf(input[first], plan);
     require(status >= 0 && status <= 2, "exit status outside 0 to 2", std::to_string(status));
+    require((status == 2) == !readable, "a header taken otherwise than it reads",
+            std::to_string(status));
     if (status == 2) {
         require(out.str().empty(), "a usage error with output");
-        require(err.str().starts_with("nestry-cli: "), "a usage error without its message",
-                err.str());
-        require(err.str().size() < 2000, "a usage error message that repeats the input whole");
+        require(err.str().starts_with("nestry-cli: ") &&
+                    err.str().ends_with("\nTry 'nestry-cli --help' for more information.\n"),
+                "an input error without its message and hint", err.str());
+        require(err.str().find('\n') < 2000, "an input error message that repeats the input");
         return 0;
     }
-    require(err.str().empty(), "a batch wrote to standard error", err.str());
-    require(!input.empty() && input[0].error.empty(), "a batch ran without a header");
-    const std::vector<Read> output = readAll(out.str());
-    checkBatch(input, output);
-
-    bool anyMessage = false;
-    for (std::size_t r = 1; r < output.size(); ++r) {
-        anyMessage = anyMessage || !output[r].fields[kMessage].empty();
-    }
-    require((status == 1) == anyMessage, "exit status does not say whether a row was refused");
+    checkBatch(input, out.str(), plan, first, separator, err.str());
+    require((status == 1) == !err.str().empty(),
+            "exit status does not say whether a row was refused");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ using nestry::fuzz::require;
 namespace {
 
 bool isValueOption(std::string_view arg) {
-    return arg == "--test" || arg == "--program" || arg == "--csv" ||
+    return arg == "--test" || arg == "--program" || arg == "--csv" || arg == "--separator" ||
+           arg == "--decimal" ||
            std::any_of(std::begin(nestry::kDiffFields), std::end(nestry::kDiffFields),
                        [arg](const nestry::DiffFieldInfo& field) { return arg == field.option; });
 }
@@ -187,12 +189,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(status == 2, "an option taken as a value", args[i] + " " + args[i + 1]);
         }
     }
+    // Every JSON text is JSON, one value to a line.
+    if (has(args, "--json") && status != 2) {
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            require(nlohmann::json::accept(line), "JSON output that is not JSON", line);
+        }
+    }
     switch (status) {
         case 2:
             require(out.str().empty(), "a usage error with output", out.str());
-            require(err.str().starts_with("nestry-cli: ") &&
-                        err.str().find("\nUsage: nestry-cli") != std::string::npos,
-                    "a usage error without its message and usage", err.str());
+            // The arguments' fault is followed by the usage; a batch's input that cannot be
+            // read (the batch read with semicolons) by a hint.
+            require(
+                err.str().starts_with("nestry-cli: ") &&
+                    (err.str().find("\nUsage: nestry-cli") != std::string::npos ||
+                     (has(args, "--csv") &&
+                      err.str().ends_with("\nTry 'nestry-cli --help' for more information.\n"))),
+                "a usage error without its message and usage", err.str());
             require(err.str().find('\n') < 200, "a usage message repeats an argument whole",
                     err.str());
             break;
@@ -203,8 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(!message.empty() && message.back() == '\n', "a refusal without its end");
                 const std::string line = message.substr(0, message.size() - 1);
                 nestry::fuzz::checkOneLine(line);
-                require(nestry::fuzz::isRefusal(line, false) || nestry::fuzz::isFormRefusal(line),
-                        "a refusal that is neither a rule's nor a value's", line);
+                require(nestry::fuzz::isPlacedRefusal(line),
+                        "a refusal that names neither its option nor its values", line);
                 if (has(args, "--json")) {
                     require(messageOf(out.str()) == line, "the JSON message is another", out.str());
                 }
@@ -213,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default:
             require(err.str().empty(), "an accepted request wrote to standard error", err.str());
             require(!out.str().empty(), "an accepted request wrote nothing");
-            if (has(args, "--json")) {
+            if (has(args, "--json") && !has(args, "--csv")) {
                 checkAcceptedJson(args, out.str());
             }
     }

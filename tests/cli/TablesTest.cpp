@@ -77,6 +77,13 @@ TEST(Tables, EachFileAndItsAnswer) {
              "\"NA\",,100,50,110,52,,,,,,,,,,,,,,,false,\"line 3: unknown test 'NA' (use ml, sb "
              "or sb2010)\"\n",
          "nestry-cli: 1 of 2 rows refused (line 3)\n"},
+        {"a first kept name that begins like a byte-order mark is quoted, so none drops it",
+         {},
+         "\xEF\xBB\xBF\xEF\xBB\xBFid,test,BCHI,BDF,NCHI,NDF\n1,ml,100,50,110,52\n",
+         0,
+         "\"\xEF\xBB\xBFid\"," + kValues + "," + kResults + "\n1,ml,,100,50,110,52,,,,,,,," +
+             mlResult + "\n",
+         ""},
         {"names in any case",
          {},
          "Test,PROGRAM,bchi,Bdf,nChi,ndf\nML,,100,50,110,52\n",
