@@ -220,6 +220,27 @@ inline void checkBoundedWork(double start, double limitSeconds, std::string_view
     }
 }
 
+// Runs the work, and fails when it took more CPU time than the limit. The wall clock, read
+// without a system call, decides nearly every run, for a thread's CPU time is never more; only
+// a run that it finds slower runs again, as it does the same work each time, timed by the
+// thread's CPU clock. Read around every run, that clock's system calls took a tenth of a
+// batch's time.
+template <class Work>
+void checkBoundedWork(double limitSeconds, std::string_view what, const Work& work) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    work();
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const double wall = static_cast<double>(end.tv_sec - start.tv_sec) +
+                        1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+    if (wall > limitSeconds) {
+        const double cpu = threadSeconds();
+        work();
+        checkBoundedWork(cpu, limitSeconds, what);
+    }
+}
+
 inline std::string_view trimmedBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string_view::npos

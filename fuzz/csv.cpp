@@ -22,6 +22,14 @@
 
 using nestry::fuzz::require;
 
+// A batch of a few kilobytes frees a few hundred kilobytes at most: a quarantine of 16 MiB
+// still holds every block freed within a run, so a use after free is caught as before. With
+// AddressSanitizer's 256 MiB, every allocation took fresh memory and a page fault, the largest
+// cost of a run on a virtual machine. The fill of new blocks marks nothing that is checked.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0";
+}
+
 namespace {
 
 using nestry::cli::Record;
@@ -391,13 +399,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRoundTrip(input, separator, text.size());
     checkSmallBound(text, separator, input);
 
-    TextStream inBuffer(text);
-    std::istream in(&inBuffer);
+    int status = 0;
     std::ostringstream out;
     std::ostringstream err;
-    const double start = nestry::fuzz::threadSeconds();
-    const int status = nestry::cli::run({"--csv", "-"}, in, out, err);
-    nestry::fuzz::checkBoundedWork(start, 1.0, "a batch took more than 1 s");
+    nestry::fuzz::checkBoundedWork(1.0, "a batch took more than 1 s", [&] {
+        TextStream inBuffer(text);
+        std::istream in(&inBuffer);
+        out.str({});
+        err.str({});
+        status = nestry::cli::run({"--csv", "-"}, in, out, err);
+    });
 
     // The header: the first record that is not an empty row.
     std::size_t first = 0;
