@@ -63,13 +63,13 @@ struct ResultForm {
 };
 
 const ResultForm kResultForms[] = {
-    {kRCHIShown, "the nested ML chi-square less the baseline's, three decimals"},
-    {kRDFShown, "the nested df less the baseline's, a whole number"},
+    {kRCHIShown, "nested less baseline ML chi-square, three decimals"},
+    {kRDFShown, "nested less baseline df, a whole number"},
     {kRPShown,
-     "the upper tail of the tested difference (ML Diff, or SB Diff), up to four\n"
-     "decimals, held between .0001 and .9999; NaN where the difference is negative,\n"
-     "infinite or no number"},
-    {kBSShown, "five decimals (sb; sb2010 when the baseline's SB chi-square is given)"},
+     "upper tail of the tested difference, up to four\n"
+     "decimals, held between .0001 and .9999; NaN where the\n"
+     "difference is negative, infinite or no number"},
+    {kBSShown, "five decimals (sb; sb2010 with the\nbaseline's SB chi-square)"},
     {kNSShown, "five decimals (sb, sb2010)"},
     {kM10SShown, "five decimals (sb2010)"},
     {kRSBCHIShown, "the scaled difference, three decimals (sb, sb2010)"},

@@ -16,6 +16,14 @@ _nestry_cli() {
             _filedir csv
             return
             ;;
+        --separator)
+            COMPREPLY=($(compgen -W 'comma semicolon' -- "$cur"))
+            return
+            ;;
+        --decimal)
+            COMPREPLY=($(compgen -W 'point comma' -- "$cur"))
+            return
+            ;;
         --baseline-* | --nested-* | --m10-* | --help | -h | --version)
             return # a number, or nothing more
             ;;
@@ -25,8 +33,8 @@ _nestry_cli() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--test --program --baseline-chisq --baseline-df
             --nested-chisq --nested-df --baseline-sb --nested-sb --baseline-ntwls
-            --nested-ntwls --m10-chisq --m10-sb --m10-ntwls --json --csv --help
-            --version' -- "$cur"))
+            --nested-ntwls --m10-chisq --m10-sb --m10-ntwls --json --csv --separator
+            --decimal --help --version' -- "$cur"))
     fi
 } &&
     complete -F _nestry_cli nestry-cli
