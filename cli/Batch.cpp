@@ -24,10 +24,15 @@ namespace nestry::cli {
 
 namespace {
 
-// A cell with no value: empty but for blanks, or R's NA written without quotes.
-bool isMissing(const Record& record, std::size_t position) {
+// The value of a cell without its blanks; empty where it has none: blanks alone, or R's NA
+// written without quotes.
+std::string_view valueOf(const Record& record, std::size_t position) {
     const std::string_view text = trimmed(record.fields[position]);
-    return text.empty() || (text == "NA" && !record.quoted[position]);
+    return text == "NA" && !record.quoted[position] ? std::string_view() : text;
+}
+
+bool isMissing(const Record& record, std::size_t position) {
+    return valueOf(record, position).empty();
 }
 
 // A record of missing cells alone gives no row: a blank line, or a spreadsheet's empty row.
@@ -60,10 +65,7 @@ class Answerer {
     // The text of a request column in the record, without blanks; empty where it is missing.
     std::string_view cell(const Record& record, std::size_t column) const {
         const std::size_t position = header_.requestPositions()[column];
-        if (position >= record.fields.size() || isMissing(record, position)) {
-            return {};
-        }
-        return trimmed(record.fields[position]);
+        return position < record.fields.size() ? valueOf(record, position) : std::string_view();
     }
 
     Outcome assess(const Record& record) const {

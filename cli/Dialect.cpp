@@ -30,14 +30,4 @@ Dialect chooseDialect(char guessedSeparator, std::optional<char> separator,
     return dialect;
 }
 
-void appendNumberText(std::string& out, std::string_view text, char decimal) {
-    if (decimal == '.') {
-        out += text;
-        return;
-    }
-    for (char c : text) {
-        out += c == '.' ? decimal : c;
-    }
-}
-
 }  // namespace nestry::cli

@@ -27,7 +27,16 @@ std::optional<char> decimalNamed(std::string_view name);
 Dialect chooseDialect(char guessedSeparator, std::optional<char> separator,
                       std::optional<char> decimal);
 
-// Appends a result text, written with the point, with the dialect's decimal mark.
-void appendNumberText(std::string& out, std::string_view text, char decimal);
+// Appends a result text, written with the point, with the dialect's decimal mark. Inline: a
+// batch writes seven for each of a million rows.
+inline void appendNumberText(std::string& out, std::string_view text, char decimal) {
+    if (decimal == '.') {
+        out += text;
+        return;
+    }
+    for (char c : text) {
+        out += c == '.' ? decimal : c;
+    }
+}
 
 }  // namespace nestry::cli

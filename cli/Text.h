@@ -10,13 +10,39 @@
 
 namespace nestry::cli {
 
-// Spreadsheets and hand-written files put blanks around names and values.
-bool isBlank(char c);
-std::string_view trimmed(std::string_view text);
+// Spreadsheets and hand-written files put blanks around names and values. Inline, and compared
+// one by one: a batch trims every cell of a million rows, and find_first_not_of searches its
+// set once for every character.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 // The two texts are the same name, in any case. ASCII only: the C library's tolower follows the
 // locale (a Turkish one lowers 'I' to a dotless i), and names are ASCII.
-bool sameName(std::string_view text, std::string_view name);
+inline bool sameName(std::string_view text, std::string_view name) {
+    if (text.size() != name.size()) {
+        return false;
+    }
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lower(text[i]) != lower(name[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The length of the well-formed UTF-8 character at the start of text, or 0 for a byte that
 // begins none: a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF or cut

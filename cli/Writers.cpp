@@ -1,6 +1,7 @@
 #include "Writers.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Json.h"
@@ -83,7 +84,11 @@ void appendJsonMembers(std::string& out, const Outcome& outcome) {
 
 class CsvRows : public RowWriter {
   public:
-    CsvRows(const Header& header, Dialect dialect) : header_(header), dialect_(dialect) {}
+    CsvRows(const Header& header, Dialect dialect) : header_(header), dialect_(dialect) {
+        for (char c : {dialect.separator, '"', '\n', '\r'}) {
+            special_[static_cast<unsigned char>(c)] = true;
+        }
+    }
 
     std::string header() const override {
         std::string line;
@@ -148,7 +153,11 @@ class CsvRows : public RowWriter {
     // A cell as it was given, followed by the separator. A quoted "NA" stays quoted: unquoted,
     // R would read it as a missing value.
     void appendCell(std::string& out, std::string_view text, bool quoted) const {
-        if (needsQuotes(text, dialect_.separator) || (quoted && trimmed(text) == "NA")) {
+        // The characters that need quotes, looked up: a batch writes every cell of its rows.
+        const bool special = std::any_of(text.begin(), text.end(), [this](char c) {
+            return special_[static_cast<unsigned char>(c)];
+        });
+        if (special || (quoted && trimmed(text) == "NA")) {
             appendQuoted(out, text);
         } else {
             out += text;
@@ -158,6 +167,7 @@ class CsvRows : public RowWriter {
 
     const Header& header_;
     Dialect dialect_;
+    std::array<bool, 256> special_{};
 };
 
 class JsonLines : public RowWriter {
