@@ -54,10 +54,16 @@ std::string placed(const StrictCheck& strict, const DiffInputViews& inputs, Nami
         const std::string_view text = inputs.text(*check.focus);
         std::string message =
             name(*check.focus) + " '" + echoed(text) + "' " + std::string(describe(strict.fault));
-        // Under the decimal comma a point is the likeliest slip: say how to read it.
-        if (decimalMark == ',' && strict.fault == NumberFault::NotANumber &&
-            text.find('.') != std::string_view::npos) {
-            message += " with a decimal comma (--decimal point reads it)";
+        // A file's numbers written with the other decimal mark: say how to read them. (A
+        // comma file from a spreadsheet under a German locale quotes "85,306".)
+        const bool point = text.find('.') != std::string_view::npos;
+        const bool comma = text.find(',') != std::string_view::npos;
+        if (naming == Naming::Column && strict.fault == NumberFault::NotANumber) {
+            if (decimalMark == ',' && point) {
+                message += " with a decimal comma (--decimal point reads it)";
+            } else if (decimalMark == '.' && comma && !point) {
+                message += " with a decimal point (--decimal comma reads it)";
+            }
         }
         return message;
     }

@@ -125,9 +125,11 @@ inline std::optional<std::string_view> after(std::string_view text,
 inline bool isFormRefusal(std::string_view message) {
     static constexpr std::string_view kFaults[] = {"' is not a number", "' is not a whole number",
                                                    "' is out of range", "' is negative"};
-    constexpr std::string_view kCommaHint = " with a decimal comma (--decimal point reads it)";
-    if (message.ends_with(kCommaHint)) {
-        message.remove_suffix(kCommaHint.size());
+    for (std::string_view hint : {" with a decimal comma (--decimal point reads it)",
+                                  " with a decimal point (--decimal comma reads it)"}) {
+        if (message.ends_with(hint)) {
+            message.remove_suffix(hint.size());
+        }
     }
     const bool named = std::any_of(
         std::begin(kDiffFields), std::end(kDiffFields), [&](const DiffFieldInfo& field) {

@@ -131,6 +131,15 @@ TEST(Tables, EachFileAndItsAnswer) {
          kValues + "," + kResults +
              "\nml,,\"85,306\",24,\"97,546\",27,,,,,,,,\"12,240\",3,\",0066\",,,,,false,\n",
          ""},
+        {"decimal commas quoted in a comma file, as a German spreadsheet writes them: the "
+         "message says how to read them",
+         {},
+         "test,BCHI,BDF,NCHI,NDF\nml,\"85,306\",24,\"97,546\",27\n",
+         1,
+         kValues + "," + kResults +
+             "\nml,,\"85,306\",24,\"97,546\",27,,,,,,,,,,,,,,,false,\"line 2: BCHI '85,306' is "
+             "not a number with a decimal point (--decimal comma reads it)\"\n",
+         "nestry-cli: 1 of 1 row refused (line 2)\n"},
         {"the summary names at most ten lines",
          {},
          "test,BCHI,BDF,NCHI,NDF\n" + std::string("ml,100,50,110,52\n") +
