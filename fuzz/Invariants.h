@@ -271,14 +271,26 @@ struct FactorTexts {
 };
 
 // What an accepted request of the command line must have read: each value it uses is, with
-// its blanks gone, a text that from_chars reads whole as a finite number not below 0, and the
-// results come from exactly those numbers. texts holds the value of each field as given,
-// program whether LISREL, EQS or Mplus scales a scaled test (None for ML).
+// its blanks gone (and under the decimal comma with the comma for the point, and no point), a
+// text that from_chars reads whole as a finite number not below 0, and the results come from
+// exactly those numbers. texts holds the value of each field as given, program whether
+// LISREL, EQS or Mplus scales a scaled test (None for ML).
 inline void checkAcceptedNumbers(TestType test, SemProgram program,
                                  const std::string (&texts)[kFieldCount], std::string_view RCHIText,
-                                 std::string_view RDFText, const FactorTexts& factors) {
+                                 std::string_view RDFText, const FactorTexts& factors,
+                                 char decimal = '.') {
+    // A text the request reads, as from_chars would read it.
+    const auto pointed = [&](DiffField field) {
+        std::string text(trimmedBlanks(texts[static_cast<int>(field)]));
+        if (decimal == ',') {
+            require(text.find('.') == std::string::npos, "a point accepted under the decimal comma",
+                    text);
+            std::replace(text.begin(), text.end(), ',', '.');
+        }
+        return text;
+    };
     const auto number = [&](DiffField field) {
-        const std::string_view text = trimmedBlanks(texts[static_cast<int>(field)]);
+        const std::string text = pointed(field);
         const auto value = parseDouble(text);
         require(value && std::isfinite(*value) && !(*value < 0),
                 "an accepted value is no finite number of at least 0 as from_chars reads it", text);
@@ -292,8 +304,8 @@ inline void checkAcceptedNumbers(TestType test, SemProgram program,
     const double bdf = number(DiffField::BDF);
     const double ndf = number(DiffField::NDF);
     require(bdf == std::floor(bdf) && ndf == std::floor(ndf), "an accepted df is not whole");
-    const std::string_view bdfText = trimmedBlanks(texts[static_cast<int>(DiffField::BDF)]);
-    const std::string_view ndfText = trimmedBlanks(texts[static_cast<int>(DiffField::NDF)]);
+    const std::string bdfText = pointed(DiffField::BDF);
+    const std::string ndfText = pointed(DiffField::NDF);
     std::int64_t bdfExact = 0;
     std::int64_t ndfExact = 0;
     const auto exact = [](std::string_view text, std::int64_t& value) {

@@ -340,10 +340,7 @@ void checkBatch(const std::vector<Record>& input, const std::string& written, co
         };
         std::string texts[kFieldCount];
         for (std::size_t f = 0; f < kFieldCount; ++f) {
-            const std::string text = cell(f + 2);
-            require(decimal == '.' || text.find('.') == std::string::npos,
-                    "a point accepted under the decimal comma", text);
-            texts[f] = pointed(text, decimal);
+            texts[f] = cell(f + 2);
         }
         std::array<std::string, std::size(kResultNames)> shown;
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -375,7 +372,7 @@ void checkBatch(const std::vector<Record>& input, const std::string& written, co
         nestry::fuzz::checkAcceptedNumbers(
             testType,
             lower(cell(1)) == "lisrel" ? nestry::SemProgram::LISREL : nestry::SemProgram::EQS,
-            texts, rchi, rdf, {bs, ns, m10s});
+            texts, rchi, rdf, {bs, ns, m10s}, decimal);
     }
     require(!output.next(), "more output rows than input rows");
     const std::string summary = refused == 0
