@@ -224,7 +224,11 @@ walk(json.load(sys.stdin))'
     # size within the bounds given ("680 680 526 560"); its place and size go to x y w h.
     expect() {
         local line kind
-        line=$(windows | grep -F " $2 " | head -1)
+        for _ in $(seq 25); do  # as soon as it is there, within five seconds
+            line=$(windows | grep -F " $2 " | head -1)
+            [ -n "$line" ] && [ "${line%% *}" = floating_con ] && break
+            sleep 0.2
+        done
         if [ -z "$line" ]; then
             fail "$1 is not on the screen: $(windows | tr '\n' ';')"
             return 1
@@ -317,9 +321,16 @@ run_mutter() {
     sleep 0.5
     screen before-message-box
     xdotool click 1
-    sleep 1.5
+    local hidden=0 hx hy hw hh
+    for _ in $(seq 10); do  # as soon as it shows, within five seconds
+        sleep 0.5
+        screen message-box
+        read -r hidden hx hy hw hh < <(QT_QPA_PLATFORM=xcb "$probe" covered \
+            "$scratch/before-message-box.png" "$scratch/message-box.png" FFFFEB 2>/dev/null)
+        [ "$hidden" -ge 5000 ] && break
+    done
+    sleep 0.5
     screen message-box
-    local hidden hx hy hw hh
     read -r hidden hx hy hw hh < <(QT_QPA_PLATFORM=xcb "$probe" covered \
         "$scratch/before-message-box.png" "$scratch/message-box.png" FFFFEB 2>/dev/null)
     if [ "$hidden" -lt 5000 ]; then
@@ -334,9 +345,15 @@ run_mutter() {
 
     # Info by its button, over part of the calculator.
     xdotool mousemove $((x + 595)) $((y + 486)) click 1
-    sleep 1.5
+    local behind=$count ix iy iw ih
+    for _ in $(seq 10); do
+        sleep 0.5
+        screen info
+        read -r behind _ < <(background info)
+        [ "$behind" -lt $((count - 20000)) ] && break
+    done
+    sleep 0.5
     screen info
-    local behind ix iy iw ih
     read -r behind _ < <(background info)
     [ "$behind" -lt $((count - 20000)) ] ||
         fail "Info does not open over the calculator ($behind of $count of its pixels in sight)"
@@ -351,10 +368,13 @@ run_mutter() {
         xdotool key "$key"
         sleep 0.4
     done
-    sleep 1
-    screen control
-    local forward
-    read -r forward _ < <(background control)
+    local forward=0
+    for _ in $(seq 10); do
+        sleep 0.5
+        screen control
+        read -r forward _ < <(background control)
+        [ "$forward" -ge $((count - 2000)) ] && break
+    done
     [ "$forward" -ge $((count - 2000)) ] ||
         fail "Window > Control left the calculator behind Info ($forward of $count of its pixels in sight)"
     running || fail "the program ended"

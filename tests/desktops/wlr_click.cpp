@@ -17,18 +17,18 @@ namespace {
 extern const wl_interface pointerInterface;
 const wl_interface* types[] = {&wl_seat_interface, &pointerInterface};
 const wl_message managerRequests[] = {{"create_virtual_pointer", "?on", types}};
-const wl_interface managerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 1, managerRequests,
-                                       0, nullptr};
+const wl_interface managerInterface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 1, managerRequests, 0, nullptr};
 const wl_interface* noTypes[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 const wl_message pointerRequests[] = {
-    {"motion", "uff", noTypes},          {"motion_absolute", "uuuuu", noTypes},
-    {"button", "uuu", noTypes},          {"axis", "uuf", noTypes},
-    {"frame", "", nullptr},              {"axis_source", "u", noTypes},
-    {"axis_stop", "uu", noTypes},        {"axis_discrete", "uufi", noTypes},
+    {"motion", "uff", noTypes},   {"motion_absolute", "uuuuu", noTypes},
+    {"button", "uuu", noTypes},   {"axis", "uuf", noTypes},
+    {"frame", "", nullptr},       {"axis_source", "u", noTypes},
+    {"axis_stop", "uu", noTypes}, {"axis_discrete", "uufi", noTypes},
     {"destroy", "", nullptr},
 };
-const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0,
-                                       nullptr};
+const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                       pointerRequests,           0, nullptr};
 enum : uint32_t { kMotionAbsolute = 1, kButton = 2, kFrame = 4, kDestroy = 8 };
 
 struct Globals {
@@ -39,9 +39,11 @@ struct Globals {
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals->seat)
-        globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        globals->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     if (std::strcmp(interface, managerInterface.name) == 0)
-        globals->manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+        globals->manager =
+            static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
 }
 
 const wl_registry_listener kListener = {global, [](void*, wl_registry*, uint32_t) {}};
@@ -64,7 +66,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: wlr_click X Y WIDTH HEIGHT\n");
         return 2;
     }
-    const auto arg = [argv](int i) { return static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10)); };
+    const auto arg = [argv](int i) {
+        return static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10));
+    };
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "wlr_click: no Wayland display\n");
@@ -78,8 +82,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wlr_click: the compositor offers no virtual pointer\n");
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_flags(globals.manager, 0, &pointerInterface, 1, 0,
-                                               globals.seat, nullptr);
+    wl_proxy* pointer =
+        wl_proxy_marshal_flags(globals.manager, 0, &pointerInterface, 1, 0, globals.seat, nullptr);
     wl_proxy_marshal_flags(pointer, kMotionAbsolute, nullptr, 1, 0, now(), arg(1), arg(2), arg(3),
                            arg(4));
     wl_proxy_marshal_flags(pointer, kFrame, nullptr, 1, 0);

@@ -588,9 +588,8 @@ class EveryDesktopTest : public QObject {
             {&info, "Info", closeAndMinimize, QSize(550, 500 + menu), QSize(64, 64 + menu),
              QSize(1100, 1100 + menu)},
         };
-        const Qt::WindowFlags buttons = Qt::WindowCloseButtonHint |
-                                        Qt::WindowMinimizeButtonHint |
-                                        Qt::WindowMaximizeButtonHint;
+        const Qt::WindowFlags buttons =
+            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
         for (const Expected& e : expected) {
             toolkit::Window& window = *e.window;
             const QString name = window.metaObject()->className();
