@@ -279,11 +279,16 @@ walk(json.load(sys.stdin))'
 # --- mutter, nested in Xvfb
 
 run_mutter() {
-    need mutter dbus-run-session
+    need mutter dbus-daemon
     # A screen too small for Info beside the calculator: it opens over part of it.
     start_xvfb 1024x768
+    # A session bus of its own, which mutter asks for, ended with the rest.
+    dbus-daemon --session --nofork --address="unix:path=$scratch/bus" >"$scratch/bus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/bus"
+    wait_for_socket "$scratch/bus" "$scratch/bus.log"
     local socket=nestry-test
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 dbus-run-session -- \
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
         mutter --nested --wayland --no-x11 --wayland-display="$socket" \
         >"$scratch/compositor.log" 2>&1 &
     pids+=($!)
