@@ -65,15 +65,16 @@ class Window : public QMainWindow {
     // Keeps the control's distances to all four edges of the content as the window resizes.
     void lockToEdges(QWidget& control);
 
+    // Once shown, the desktop knows the window: on Wayland its surface and toplevel exist, and
+    // its first frame is still to come.
+    void setVisible(bool visible) override;
+
     // True once the window was closed; an accessor then makes a new one.
     bool isClosed() const { return closed_; }
 
   protected:
     void apply(const WindowSettings& settings);
 
-    // Once shown, the desktop knows the window: on Wayland its surface and toplevel exist, and
-    // its first frame is still to come.
-    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
