@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 #include <cstdio>
 #include <functional>
 
@@ -33,9 +34,11 @@ void report(const QImage& image, const std::function<bool(int x, int y)>& counts
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() == 3 && args[1] == "grab") {
+        QGuiApplication app(argc, argv);
         return QGuiApplication::primaryScreen()->grabWindow(0).save(args[2]) ? 0 : 1;
     }
     if (args.size() == 4 && args[1] == "colour") {
