@@ -18,6 +18,8 @@ every_desktop="$3"
 probe="$4"
 click="$5"
 shots="${NESTRY_SCREENSHOTS:-}"
+# Qt's Wayland plugin leaves some of libwayland-client's proxies to the end of the process.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}"
 
 skip() {
     echo "SKIP: $*"
@@ -133,9 +135,7 @@ run_weston() {
     export WAYLAND_DISPLAY="$socket"
 
     # 1. The title bar's button, as the program's own request: each window and a message box.
-    local suppressions
-    suppressions="$(dirname "$0")/lsan.supp"
-    if ! LSAN_OPTIONS="suppressions=$suppressions:${LSAN_OPTIONS:-}" QT_QPA_PLATFORM=wayland \
+    if ! QT_QPA_PLATFORM=wayland \
         "$every_desktop" aMaximisedWindowKeepsItsContent eachWindowShowsItsFrameAtItsSize \
         >"$scratch/client.log" 2>&1; then
         fail "the windows in process under weston:"
@@ -267,8 +267,7 @@ walk(json.load(sys.stdin))'
     kill -0 "$sway_pid" 2>/dev/null || fail "sway ended: $(tail -3 "$scratch/compositor.log")"
 
     # In process: each window's frame and limits as it first shows.
-    if ! LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}" \
-        QT_QPA_PLATFORM=wayland "$every_desktop" eachWindowShowsItsFrameAtItsSize \
+    if ! QT_QPA_PLATFORM=wayland "$every_desktop" eachWindowShowsItsFrameAtItsSize \
         >"$scratch/client.log" 2>&1; then
         fail "the windows in process under sway:"
         grep -E "FAIL|Protocol error|Wayland connection" -A3 "$scratch/client.log"
