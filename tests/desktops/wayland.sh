@@ -139,7 +139,7 @@ run_weston() {
         "$every_desktop" aMaximisedWindowKeepsItsContent eachWindowShowsItsFrameAtItsSize \
         >"$scratch/client.log" 2>&1; then
         fail "the windows in process under weston:"
-        grep -E "FAIL|Protocol error|Wayland connection|ERROR" -A3 "$scratch/client.log" ||
+        grep -E "FAIL|Protocol error|Wayland connection|ERROR" -A12 "$scratch/client.log" ||
             tail -20 "$scratch/client.log"
     fi
 
