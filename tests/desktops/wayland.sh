@@ -111,17 +111,18 @@ run_weston() {
     QT_QPA_PLATFORM=xcb "$nestry" >"$scratch/x11.log" 2>&1 &
     local x11_pid=$!
     pids+=($x11_pid)
-    local splash=
+    # The splash's window exists before it shows, with Qt's title until then.
+    local splash= title=
     for _ in $(seq 50); do
         splash=$(xdotool search --classname nestry 2>/dev/null | head -1)
-        [ -n "$splash" ] && break
+        [ -n "$splash" ] && title=$(xprop -id "$splash" -notype _NET_WM_NAME 2>&1)
+        grep -qE '^_NET_WM_NAME = ("")? *$' <<<"$title" && break
         sleep 0.1
     done
     if [ -z "$splash" ]; then
         fail "no splash on X11: $(tail -3 "$scratch/x11.log")"
     else
-        xprop -id "$splash" _NET_WM_NAME | grep -qxE '_NET_WM_NAME\(UTF8_STRING\) = ("")?' ||
-            fail "the splash's title on X11: $(xprop -id "$splash" _NET_WM_NAME)"
+        grep -qE '^_NET_WM_NAME = ("")? *$' <<<"$title" || fail "the splash's title on X11: $title"
     fi
     kill "$x11_pid"
 
