@@ -47,6 +47,7 @@ void helpWnd::CreateControls() {
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     EditField1_->setPalette(palette);
+    EditField1_->setHideSelection(true);
     EditField1_->setAlignment(Qt::AlignLeft);
     EditField1_->setReadOnly(false);
     EditField1_->setTabChangesFocus(true);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Desktop.h"
 #include "Menu.h"
 #include "Window.h"
 
@@ -67,18 +69,31 @@ void Quit(int exitCode) {
 
 namespace {
 
-// Qt's message box, which a compositor may maximise (see compositorSizesMaximisedWindows):
-// QMessageBox fixes its size when shown and again on every layout request. Its text never
-// changes once it is shown, so after the first fit the maximum is left open.
+// Qt's message box with the program's text alone: no icon and no title, as designed (Qt would
+// show the application's name, the calculator's own title). It belongs to its window: it
+// opens over it, modal to it, where windows cannot place themselves (Wayland). A compositor
+// may maximise it (see compositorSizesMaximisedWindows): QMessageBox fixes its size when shown
+// and again on every layout request; its text never changes once it is shown, so after the
+// first fit the maximum is left open, and the text and its button stay together, centred.
 class MessageDialog : public QMessageBox {
   public:
     MessageDialog(const QString& text, QWidget* parent)
-        : QMessageBox(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
-                      QMessageBox::Ok, parent) {}
+        : QMessageBox(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent) {}
+
+    void setVisible(bool visible) override {
+        QMessageBox::setVisible(visible);
+        if (visible && windowHandle()) {
+            desktop::clearTitle(*windowHandle());
+            desktop::markModal(*windowHandle());
+        }
+    }
 
   protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        if (layout()) {
+            layout()->setAlignment(Qt::AlignCenter);
+        }
         if (compositorSizesMaximisedWindows()) {
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }

@@ -106,7 +106,12 @@ class TextField::UserEdit {
     UserEdit(TextField& field, bool active) : field_(field), active_(active) {
         field_.userEdits_ += active_ ? 1 : 0;
     }
-    ~UserEdit() { field_.userEdits_ -= active_ ? 1 : 0; }
+    ~UserEdit() {
+        if (active_ && field_.userEdits_ == 1) {
+            field_.insertClipped();
+        }
+        field_.userEdits_ -= active_ ? 1 : 0;
+    }
     UserEdit(const UserEdit&) = delete;
     UserEdit& operator=(const UserEdit&) = delete;
 
@@ -122,7 +127,7 @@ class TextField::TypingRule : public QValidator {
   public:
     explicit TypingRule(TextField& field) : QValidator(&field), field_(field) {}
 
-    State validate(QString& input, int& cursor) const override {
+    State validate(QString& input, int& /*cursor*/) const override {
         if (field_.userEdits_ == 0) {
             return Acceptable;
         }
@@ -144,11 +149,15 @@ class TextField::TypingRule : public QValidator {
         }
         const qsizetype room = field_.allowance_ - (input.size() - inserted);
         if (inserted > room) {
-            if (room <= 0)
-                return Invalid;
-            // A paste fills the room left, as Qt's own limit does.
-            input.remove(front + room, inserted - room);
-            cursor = static_cast<int>(front + room);
+            // A paste fills the room left, as Qt's own limit does. QLineEdit would forget its
+            // undo history if the rule shortened the text here, so the paste is refused and
+            // put in again, clipped, once the user's edit is over.
+            if (room > 0) {
+                field_.clipped_ =
+                    Clipped{before, static_cast<int>(front),
+                            static_cast<int>(before.size() - back - front), input.mid(front, room)};
+            }
+            return Invalid;
         }
         return Acceptable;
     }
@@ -183,6 +192,19 @@ void TextField::setMaximumCharacters(int count) {
 void TextField::editAsUser(const std::function<void()>& edit) {
     const UserEdit scope(*this, true);
     edit();
+}
+
+void TextField::insertClipped() {
+    const std::optional<Clipped> clipped = std::exchange(clipped_, std::nullopt);
+    if (!clipped || text() != clipped->before) {
+        return;
+    }
+    if (clipped->replaced > 0) {
+        setSelection(clipped->start, clipped->replaced);
+    } else {
+        setCursorPosition(clipped->start);
+    }
+    insert(clipped->inserted);
 }
 
 void TextField::setMask(const QString& mask) {
@@ -527,6 +549,35 @@ void Line::paintEvent(QPaintEvent*) {
 }
 
 TextArea::TextArea(QWidget* parent) : QTextEdit(parent) {}
+
+void TextArea::setHideSelection(bool hide) {
+    hideSelection_ = hide;
+    applySelectionColours();
+}
+
+void TextArea::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applySelectionColours();
+    }
+}
+
+// Qt draws the selection of a text without the focus in the palette's inactive colours: as
+// the text's own, the selection does not show.
+void TextArea::applySelectionColours() {
+    if (!hideSelection_) {
+        return;
+    }
+    QPalette colours = palette();
+    const QBrush base = colours.brush(QPalette::Inactive, QPalette::Base);
+    const QBrush text = colours.brush(QPalette::Inactive, QPalette::Text);
+    if (colours.brush(QPalette::Inactive, QPalette::Highlight) != base ||
+        colours.brush(QPalette::Inactive, QPalette::HighlightedText) != text) {
+        colours.setBrush(QPalette::Inactive, QPalette::Highlight, base);
+        colours.setBrush(QPalette::Inactive, QPalette::HighlightedText, text);
+        setPalette(colours);
+    }
+}
 
 Timer::Timer(QObject* parent) : QTimer(parent) {
     connect(this, &QTimer::timeout, this, [this] {

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 // The control kinds the windows are built from. Each is the Qt widget itself with the
 // program's event handlers as members; an empty handler leaves the event to Qt.
@@ -95,6 +96,15 @@ class TextField : public QLineEdit {
     bool elided_ = false;
     class UserEdit;
     class TypingRule;
+    // A paste the limit clips: what it replaced in the text before, and what of it fits.
+    struct Clipped {
+        QString before;
+        int start;
+        int replaced;
+        QString inserted;
+    };
+    void insertClipped();
+    std::optional<Clipped> clipped_;
     int maximumCharacters_ = 0;
     int limit() const;
     QString before_;     // the text before the edit in progress
@@ -197,6 +207,17 @@ class Line : public QWidget {
 class TextArea : public QTextEdit {
   public:
     explicit TextArea(QWidget* parent);
+
+    // Draws the selection only while the area has the focus; it stays selected all the same.
+    void setHideSelection(bool hide);
+    bool hideSelection() const { return hideSelection_; }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void applySelectionColours();
+    bool hideSelection_ = false;
 };
 
 enum class RunMode { Off, Single, Multiple };

@@ -6,9 +6,13 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "Application.h"
+#include "Desktop.h"
 #include "Keys.h"
 #include "Menu.h"
 
@@ -53,6 +57,13 @@ void Window::lockToEdges(QWidget& control) {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
+    if (holding_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        // The first frame goes out while the exposure is handled; the limits open after it.
+        holding_ = false;
+        QMetaObject::invokeMethod(
+            this, [this] { releaseSize(); }, Qt::QueuedConnection);
+    }
     if (watched == room_ && event->type() == QEvent::Resize) {
         placeContent();
     }
@@ -73,13 +84,19 @@ void Window::apply(const WindowSettings& settings) {
     setWindowTitle(settings.title);
 
     Qt::WindowFlags flags = settings.frame == Frame::ModalDialog ? Qt::Dialog : Qt::Window;
-    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags |= Qt::CustomizeWindowHint;
     if (settings.closeButton)
         flags |= Qt::WindowCloseButtonHint;
     if (settings.minimizeButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (settings.maximizeButton)
         flags |= Qt::WindowMaximizeButtonHint;
+    // A window without a title or a button has no title bar. Where the compositor draws
+    // none (GNOME, weston, cage), Qt draws its own, always with three buttons, unless the
+    // window has no frame at all.
+    const bool titleBar = !settings.title.isEmpty() || settings.closeButton ||
+                          settings.minimizeButton || settings.maximizeButton;
+    flags |= titleBar ? Qt::WindowTitleHint : Qt::FramelessWindowHint;
     setWindowFlags(flags);
 
     // The window manager reads the limits from the window itself, where the menu bar lies
@@ -89,9 +106,11 @@ void Window::apply(const WindowSettings& settings) {
     content_->setMinimumSize(minimum);
     content_->setMaximumSize(maximum);
     const QSize menu(0, menuWidget() ? menuWidget()->sizeHint().height() : 0);
-    setMinimumSize(minimum + menu);
-    setMaximumSize(compositorSizesMaximisedWindows() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
-                                                     : maximum + menu);
+    minimum_ = minimum + menu;
+    maximum_ = compositorSizesMaximisedWindows() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
+                                                 : maximum + menu;
+    setMinimumSize(minimum_);
+    setMaximumSize(maximum_);
     resize(settings.size + menu);
     content_->resize(settings.size);
 
@@ -117,10 +136,42 @@ void Window::apply(const WindowSettings& settings) {
     }
 }
 
+void Window::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    if (visible && windowHandle() && settings_.title.isEmpty()) {
+        desktop::clearTitle(*windowHandle());
+    }
+}
+
+void Window::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && compositorSizesMaximisedWindows()) {
+        holdSize();
+    }
+}
+
+void Window::holdSize() {
+    if (!std::exchange(watchingHandle_, true)) {
+        windowHandle()->installEventFilter(this);
+    }
+    holding_ = true;
+    setMinimumSize(size());
+    setMaximumSize(size());
+}
+
+void Window::releaseSize() {
+    setMinimumSize(minimum_);
+    setMaximumSize(maximum_);
+}
+
 void Window::Show() {
+    // The window the user worked in when asking for this one (a menu's own window for its
+    // items).
+    QWidget* origin = QApplication::activeWindow();
+    if (origin && origin->windowType() == Qt::Popup && origin->parentWidget()) {
+        origin = origin->parentWidget()->window();
+    }
     if (settings_.placement == Placement::CentreOnParentScreen && !isVisible()) {
-        // The screen of the window the user worked in when asking for this one.
-        const QWidget* origin = QApplication::activeWindow();
         const QScreen* screen = origin ? origin->screen() : this->screen();
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -131,7 +182,9 @@ void Window::Show() {
         showNormal();
     }
     raise();
-    activateWindow();
+    if (!desktop::requestActivation(*windowHandle(), origin ? origin->windowHandle() : nullptr)) {
+        activateWindow();
+    }
 }
 
 void Window::Hide() {

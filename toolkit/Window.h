@@ -65,12 +65,17 @@ class Window : public QMainWindow {
     // Keeps the control's distances to all four edges of the content as the window resizes.
     void lockToEdges(QWidget& control);
 
+    // Once shown, the desktop knows the window: on Wayland its surface and toplevel exist, and
+    // its first frame is still to come.
+    void setVisible(bool visible) override;
+
     // True once the window was closed; an accessor then makes a new one.
     bool isClosed() const { return closed_; }
 
   protected:
     void apply(const WindowSettings& settings);
 
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,11 +87,17 @@ class Window : public QMainWindow {
         QMargins margins;  // distances to the content's edges
     };
     void placeContent();
+    void holdSize();
+    void releaseSize();
 
     std::vector<Locked> locked_;
     QWidget* room_;  // the whole area below the menu bar
     QWidget* content_;
     WindowSettings settings_;
+    QSize minimum_;  // the limits as the window manager reads them, the menu bar included
+    QSize maximum_;
+    bool holding_ = false;  // held at its size until its first frame is on the screen
+    bool watchingHandle_ = false;
     bool closed_ = false;
 };
 
@@ -94,6 +105,9 @@ class Window : public QMainWindow {
 // title bar's button, and the client must take exactly that size. Qt 6.4 holds it to the
 // window's maximum, and a compositor such as weston then ends the connection. There a window
 // leaves its maximum open (and so can be resized); its content keeps its limits, centred.
+// A tiling compositor (sway) floats a window whose minimum equals its maximum when it first
+// appears, and tiles the others: so each window shows with its minimum and maximum at its
+// size, and opens them once its first frame is on the screen.
 bool compositorSizesMaximisedWindows();
 
 // The one instance of a window class: the live one, shown or hidden, or a new one, built and

@@ -544,6 +544,87 @@ class EveryDesktopTest : public QObject {
         QCOMPARE(boxParents_.value(0).data(), static_cast<QWidget*>(&w()));
     }
 
+    // --- what each window tells the window manager
+
+    // Its frame, and its limits when it first shows: a tiling compositor (sway) floats a
+    // window whose minimum is its maximum when it maps, and tiles the others. On Wayland the
+    // limits open after the first frame, for the compositor's own maximise.
+    void eachWindowShowsItsFrameAtItsSize() {
+        testing::destroyWindows();
+        const bool wayland = toolkit::compositorSizesMaximisedWindows();
+        struct Limits {
+            QSize minimum, maximum;
+        };
+        struct FirstExposure : QObject {
+            QHash<QObject*, Limits> limits;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* window = qobject_cast<QWindow*>(watched);
+                if (event->type() == QEvent::Expose && window && window->isExposed() &&
+                    !limits.contains(window))
+                    limits.insert(window, {window->minimumSize(), window->maximumSize()});
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        auto stopWatching = qScopeGuard([&watch] { qApp->removeEventFilter(&watch); });
+
+        AboutWnd& splash = windows::AboutWnd();
+        ControlWnd& calculator = w();
+        press(calculator.helpBtn());
+        helpWnd& info = windows::helpWnd();
+        const int menu = calculator.windowMenuBar()->sizeHint().height();
+        struct Expected {
+            toolkit::Window* window;
+            QString title;
+            Qt::WindowFlags buttons;
+            QSize size, minimum, maximum;
+        };
+        const Qt::WindowFlags closeAndMinimize =
+            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+        const Expected expected[] = {
+            {&splash, QString(), {}, QSize(400, 320), QSize(400, 320), QSize(400, 320)},
+            {&calculator, "Nestry", closeAndMinimize, QSize(680, 525 + menu),
+             QSize(680, 525 + menu), QSize(680, 525 + menu)},
+            {&info, "Info", closeAndMinimize, QSize(550, 500 + menu), QSize(64, 64 + menu),
+             QSize(1100, 1100 + menu)},
+        };
+        const Qt::WindowFlags buttons =
+            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        for (const Expected& e : expected) {
+            toolkit::Window& window = *e.window;
+            const QString name = window.metaObject()->className();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.windowTitle(), e.title);
+            QCOMPARE(window.windowFlags() & buttons, e.buttons);
+            // No title and no button: no title bar, which Qt would draw with all three buttons
+            // where the compositor draws none.
+            QCOMPARE(bool(window.windowFlags() & Qt::FramelessWindowHint), e.title.isEmpty());
+            QCOMPARE(window.size(), e.size);
+
+            QVERIFY2(watch.limits.contains(window.windowHandle()), qPrintable(name));
+            const Limits first = watch.limits.value(window.windowHandle());
+            QCOMPARE(first.minimum, wayland ? e.size : e.minimum);
+            QCOMPARE(first.maximum, wayland ? e.size : e.maximum);
+            const QSize open(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            QTRY_COMPARE(window.windowHandle()->maximumSize(), wayland ? open : e.maximum);
+            QCOMPARE(window.windowHandle()->minimumSize(), e.minimum);
+        }
+
+        // A message box: no title (not the calculator's), no maximise, modal to its window.
+        bool checked = false;
+        nestry::testing::app().setMessageObserver([&](QMessageBox& box) {
+            checked = true;
+            QCOMPARE(box.windowTitle(), QString());
+            QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
+            QVERIFY(box.isModal());
+            QCOMPARE(box.windowHandle()->transientParent(), calculator.windowHandle());
+            box.accept();
+        });
+        calculator.activateWindow();
+        press(calculator.computeBtn());
+        QVERIFY(checked);
+    }
+
     // --- maximised by a compositor
 
     void aMaximisedWindowKeepsItsContent() {
@@ -552,6 +633,10 @@ class EveryDesktopTest : public QObject {
         const std::pair<toolkit::Window*, QSize> windows[] = {{&w(), QSize(680, 525)},
                                                               {&info, QSize(550, 500)}};
         for (const auto& [window, size] : windows) {
+            // On Wayland the window takes the compositor's size once its first frame is out.
+            if (toolkit::compositorSizesMaximisedWindows())
+                QTRY_COMPARE(window->windowHandle()->maximumSize(),
+                             QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
             const QRect before = window->geometry();
             window->windowHandle()->setWindowStates(Qt::WindowMaximized);
             QTRY_VERIFY(window->width() > before.width());
@@ -567,16 +652,39 @@ class EveryDesktopTest : public QObject {
         // The controls keep their places in window coordinates.
         QCOMPARE(toolkit::windowGeometry(w().computeBtn()), QRect(40, 470, 90, 35));
 
-        // A message box too: Qt's own fixes its size when shown.
+        // A message box too: Qt's own fixes its size when shown. Its text and its button stay
+        // together in the middle, at their size.
         bool grew = false;
-        nestry::testing::app().setMessageObserver([&grew](QMessageBox& box) {
+        QRect natural, maximised;
+        QPoint middle;
+        nestry::testing::app().setMessageObserver([&](QMessageBox& box) {
+            const auto content = [&box] {
+                QRect united;
+                for (QWidget* child : box.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (child->isVisible())
+                        united |= child->geometry();
+                return united;
+            };
+            natural = content();
             const int width = box.width();
             box.windowHandle()->setWindowStates(Qt::WindowMaximized);
             grew = QTest::qWaitFor([&] { return box.width() > width; });
+            QTest::qWait(50);
+            maximised = content();
+            middle = box.rect().center();
             box.accept();
         });
         press(w().computeBtn());
         QVERIFY(grew);
+        QCOMPARE(maximised.size(), natural.size());
+        QVERIFY2((maximised.center() - middle).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("content at %1,%2 %3x%4, the box's middle %5,%6")
+                                .arg(maximised.x())
+                                .arg(maximised.y())
+                                .arg(maximised.width())
+                                .arg(maximised.height())
+                                .arg(middle.x())
+                                .arg(middle.y())));
     }
 };
 

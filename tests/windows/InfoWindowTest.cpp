@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QTest>
 
@@ -122,6 +123,41 @@ class InfoWindowTest : public QObject {
         calculator.EditPaste().trigger();
         QCOMPARE(calculator.BCHIfld().text(), QStringLiteral("1e5 abc"));
         QCOMPARE(beeps, 0);
+    }
+
+    // The text's selection shows only while the text has the focus: when the user turns to the
+    // calculator, no highlight stays behind in the Info window.
+    void theSelectionHidesWithoutTheFocus() {
+        testing::press(windows::ControlWnd().helpBtn());
+        helpWnd& info = windows::helpWnd();
+        QVERIFY(QTest::qWaitForWindowActive(&info));
+        toolkit::TextArea& area = info.EditField1();
+        QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(area.textCursor().hasSelection());
+        const QPalette desktop = QApplication::palette();
+        const auto highlighted = [&area, &desktop] {
+            const QImage image = area.viewport()->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                        count +=
+                            image.pixelColor(x, y) == desktop.color(group, QPalette::Highlight);
+            return count;
+        };
+        QVERIFY(highlighted() > 1000);
+
+        info.ControlItem().trigger();
+        QVERIFY(QTest::qWaitForWindowActive(&windows::ControlWnd()));
+        QVERIFY(!area.hasFocus());
+        QCOMPARE(highlighted(), 0);
+        QVERIFY(area.textCursor().hasSelection());  // hidden, not dropped
+
+        testing::press(windows::ControlWnd().helpBtn());
+        QVERIFY(QTest::qWaitForWindowActive(&info));
+        QTRY_VERIFY(area.hasFocus());
+        QVERIFY(highlighted() > 1000);
     }
 
     void aboutShowsTheSplash() {

@@ -265,6 +265,40 @@ class OffPathTest : public QObject {
         QCOMPARE(w().NCHIfld().text(), QStringLiteral("110"));
     }
 
+    // A paste longer than the field takes is clipped to its limit, and is an edit like any
+    // other: Undo takes it back, and the typing before it stays undoable.
+    void aClippedPasteCanBeUndone_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("overSelection");
+        QTest::newRow("Ctrl+V") << "Ctrl+V" << false;
+        QTest::newRow("Edit > Paste") << "EditPaste" << false;
+        QTest::newRow("Ctrl+V over a selection") << "Ctrl+V" << true;
+    }
+
+    void aClippedPasteCanBeUndone() {
+        QFETCH(QString, route);
+        QFETCH(bool, overSelection);
+        select("MLRadioButton");
+        QCOMPARE(focused(), QStringLiteral("BCHIfld"));
+        type({{"BCHIfld", "12"}});
+        if (overSelection)
+            key(Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QStringLiteral("3456789012345"));
+        if (route == "Ctrl+V")
+            key(Qt::Key_V, Qt::ControlModifier);
+        else
+            w().EditPaste().trigger();
+        QCOMPARE(w().BCHIfld().text(),
+                 overSelection ? QStringLiteral("3456789012") : QStringLiteral("1234567890"));
+
+        QVERIFY(w().EditUndo().isEnabled());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w().BCHIfld().text(), QStringLiteral("12"));
+        QVERIFY(w().EditUndo().isEnabled());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w().BCHIfld().text(), QString());
+    }
+
     // At start the window keeps the focus itself, not its first control; Tab enters the
     // controls at the first of the tab order.
     void noControlHasTheFocusAtStart() {
