@@ -28,6 +28,22 @@ set(NESTRY_RUNTIME_DLLS ${nestry_gcc_runtime}/libstdc++-6.dll
 # programs find Qt's and the compiler's DLLs through WINEPATH and Qt's plugins through
 # QT_PLUGIN_PATH, as they find them beside themselves once installed.
 find_program(NESTRY_WINE wine REQUIRED)
+# Tests on Qt's offscreen platform read fonts from one folder of files (QT_QPA_FONTDIR), not
+# from Windows: the faces a Windows machine offers, as near as free fonts come: wine's Tahoma,
+# and Liberation Sans and Serif, which have the widths of Arial and Times New Roman.
+set(NESTRY_TEST_FONTS ${CMAKE_BINARY_DIR}/test-fonts)
+file(GLOB nestry_fonts /usr/share/wine/fonts/tahoma*.ttf
+     /usr/share/fonts/truetype/liberation/LiberationS*-*.ttf)
+if(NOT nestry_fonts)
+    message(WARNING "No fonts for the offscreen tests: install fonts-wine and fonts-liberation")
+endif()
+file(MAKE_DIRECTORY ${NESTRY_TEST_FONTS})
+foreach(font ${nestry_fonts})
+    get_filename_component(name ${font} NAME)
+    if(NOT EXISTS ${NESTRY_TEST_FONTS}/${name})
+        file(CREATE_LINK ${font} ${NESTRY_TEST_FONTS}/${name} SYMBOLIC)
+    endif()
+endforeach()
 set(NESTRY_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(NESTRY_WINEPATH "Z:${NESTRY_QT_WINDOWS}/bin;Z:${nestry_gcc_runtime};Z:${nestry_thread_runtime}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
