@@ -69,7 +69,7 @@ struct Streams {};
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Streams streams;
+    [[maybe_unused]] const Streams streams;  // for the whole run
     // nestry-cli writes through the streams alone: let them buffer on their own.
     std::ios::sync_with_stdio(false);
     return nestry::cli::run(arguments(argc, argv), std::cin, std::cout, std::cerr);
