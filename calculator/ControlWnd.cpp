@@ -352,7 +352,7 @@ struct KindApplier {
         auto& radio = static_cast<toolkit::RadioButton&>(widget);
         toolkit::placeInWindow(radio, rect());
         radio.setText(caption());
-        radio.setFont(timesFont(14, false));
+        radio.setCaptionFont(timesFont(14, false));
         radio.setValue(false);
         radio.setFocusPolicy(Qt::StrongFocus);
         setTip(properties.tooltip);

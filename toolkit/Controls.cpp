@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
@@ -64,23 +66,32 @@ void Label::resizeEvent(QResizeEvent* event) {
     fit();
 }
 
-void Label::fit() {
-    QFont font = captionFont_;
-    if (!wordWrap() && font.pixelSize() > 0) {
-        const int room = contentsRect().width();
-        auto widest = [&font, this] {
-            const QFontMetrics metrics(font);
-            int width = 0;
-            for (const QString& line : text().split(QLatin1Char('\n'))) {
-                width = std::max(width, metrics.horizontalAdvance(line));
-            }
-            return width;
-        };
-        while (widest() > room && font.pixelSize() > 6) {
-            font.setPixelSize(font.pixelSize() - 1);
-        }
+namespace {
+
+// The font, or a smaller one of the same face, in which each line of the text takes at most the
+// room given.
+QFont fitting(QFont font, const QString& text, int room) {
+    if (font.pixelSize() <= 0) {
+        return font;
     }
-    setFont(font);
+    auto widest = [&font, &text] {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            width = std::max(width, metrics.horizontalAdvance(line));
+        }
+        return width;
+    };
+    while (widest() > room && font.pixelSize() > 6) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
+}  // namespace
+
+void Label::fit() {
+    setFont(wordWrap() ? captionFont_ : fitting(captionFont_, text(), contentsRect().width()));
 }
 
 namespace {
@@ -440,6 +451,24 @@ void RadioButton::selectedByUser() {
     if (Action) {
         Action();
     }
+}
+
+void RadioButton::setCaptionFont(const QFont& font) {
+    captionFont_ = font;
+    fit();
+}
+
+void RadioButton::resizeEvent(QResizeEvent* event) {
+    QRadioButton::resizeEvent(event);
+    fit();
+}
+
+void RadioButton::fit() {
+    // The room the style leaves the caption beside the indicator.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this).width();
+    setFont(fitting(captionFont_, text(), room));
 }
 
 void RadioButton::keyPressEvent(QKeyEvent* event) {

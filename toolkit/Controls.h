@@ -142,10 +142,18 @@ class RadioButton : public QRadioButton {
     // Also deselects, which an exclusive button otherwise refuses.
     void setValue(bool selected);
 
+    // The font the caption asks for; like a label's, a caption wider than its room beside the
+    // indicator is drawn a little smaller instead of being cut.
+    void setCaptionFont(const QFont& font);
+    QFont captionFont() const { return captionFont_; }
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void fit();
+    QFont captionFont_;
     void selectedByUser();
     bool settingValue_ = false;
     bool handlingKey_ = false;            // Qt is handling a key pressed on this button

@@ -1,6 +1,9 @@
 #include <QTest>
 
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 
 #include "AboutWnd.h"
 #include "CalculatorDriver.h"
@@ -327,6 +330,79 @@ class ControlWndTest : public QObject {
         QCOMPARE(testing::w().RCHIfld().text(), QStringLiteral("1234567890.500"));
     }
 
+    // Interface fonts differ in width between systems (Segoe UI and Times New Roman on
+    // Windows, whatever wine or a Linux desktop offers): wherever the style draws a caption, the
+    // caption's text has the room it takes in the font the control draws with.
+    void everyCaptionFitsItsControl() {
+        QList<QWidget*> controls;
+        for (const QString& name : kAllControls) {
+            controls << &testing::control(name);
+        }
+        controls << &windows::AboutWnd().StaticText2();
+        for (QWidget* control : controls) {
+            const QString name = control->objectName();
+            const QFontMetrics metrics(control->font());
+            QStyle* style = control->style();
+            int room = 0;
+            QStringList lines;
+            if (auto* label = dynamic_cast<toolkit::Label*>(control); label && label->wordWrap()) {
+                // Wrapped in its own lines, it must fit the label's height too.
+                // (A closing line break draws nothing.)
+                const QRect need = metrics.boundingRect(label->contentsRect(),
+                                                        Qt::TextWordWrap | label->alignment(),
+                                                        label->text().trimmed());
+                QVERIFY2(label->contentsRect().contains(need),
+                         qPrintable(QStringLiteral("%1: wrapped, the text takes %2 x %3 px, has "
+                                                   "%4 x %5")
+                                        .arg(name)
+                                        .arg(need.width())
+                                        .arg(need.height())
+                                        .arg(label->contentsRect().width())
+                                        .arg(label->contentsRect().height())));
+            } else if (label) {
+                room = label->contentsRect().width();
+                lines = label->text().split('\n');
+            } else if (auto* button = dynamic_cast<QAbstractButton*>(control)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                const bool radio = dynamic_cast<QRadioButton*>(button);
+                room = style
+                           ->subElementRect(radio ? QStyle::SE_RadioButtonContents
+                                                  : QStyle::SE_PushButtonContents,
+                                            &option, button)
+                           .width();
+                lines << button->text();
+                // A caption that fits in the designed font is drawn in it.
+                auto* radioButton = dynamic_cast<toolkit::RadioButton*>(button);
+                if (radioButton &&
+                    QFontMetrics(radioButton->captionFont()).horizontalAdvance(button->text()) <=
+                        room) {
+                    QCOMPARE(button->font(), radioButton->captionFont());
+                }
+            } else if (auto* group = dynamic_cast<QGroupBox*>(control)) {
+                QStyleOptionGroupBox option;
+                option.initFrom(group);
+                option.text = group->title();
+                option.subControls = QStyle::SC_GroupBoxLabel;
+                room = style
+                           ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                            group)
+                           .width();
+                lines << group->title();
+            }
+            for (const QString& line : lines) {
+                const int width = metrics.horizontalAdvance(line);
+                QVERIFY2(width <= room, qPrintable(QStringLiteral("%1: \"%2\" takes %3 px in %4, "
+                                                                  "has %5")
+                                                       .arg(name, line)
+                                                       .arg(width)
+                                                       .arg(QFontInfo(control->font()).family())
+                                                       .arg(room)));
+            }
+        }
+    }
+
     void fontsOfButtonsRadiosAndGroups() {
         for (const char* name : {"ClearBtn", "helpBtn", "computeBtn", "NewBtn"}) {
             auto* button = as<toolkit::PushButton>(name);
@@ -338,9 +414,13 @@ class ControlWndTest : public QObject {
         for (const char* name :
              {"MLRadioButton", "SBRadioButton", "ERadioButton", "MRadioButton", "LRadioButton"}) {
             auto* radio = as<toolkit::RadioButton>(name);
-            QCOMPARE(radio->font().pixelSize(), 14);
-            QVERIFY(!radio->font().bold());
-            QCOMPARE(radio->font().styleHint(), QFont::Serif);
+            // The font the design asks for; drawn smaller only where the caption would not fit
+            // (everyCaptionFitsItsControl).
+            QCOMPARE(radio->captionFont().pixelSize(), 14);
+            QVERIFY(!radio->captionFont().bold());
+            QCOMPARE(radio->captionFont().styleHint(), QFont::Serif);
+            QCOMPARE(radio->font().family(), radio->captionFont().family());
+            QVERIFY(radio->font().pixelSize() <= 14);
             QVERIFY(!radio->value());
             QCOMPARE(radio->height(), 20);
         }
