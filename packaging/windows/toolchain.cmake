@@ -50,6 +50,21 @@ if(NOT EXISTS "${nestry_headers}/boost")
     file(CREATE_LINK /usr/include/boost "${nestry_headers}/boost" SYMBOLIC)
 endif()
 set(Boost_INCLUDE_DIR "${nestry_headers}" CACHE PATH "Boost's headers alone")
+# The tests' JSON parser, nlohmann's, is header-only too. Debian's package file for CMake would
+# put /usr/include on the path; this one names the folder above.
+if(NOT EXISTS "${nestry_headers}/nlohmann")
+    file(CREATE_LINK /usr/include/nlohmann "${nestry_headers}/nlohmann" SYMBOLIC)
+endif()
+file(WRITE "${nestry_headers}/cmake/nlohmann_jsonConfig.cmake" "\
+if(NOT TARGET nlohmann_json::nlohmann_json)
+    add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+    set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+        INTERFACE_INCLUDE_DIRECTORIES \"${nestry_headers}\")
+endif()
+")
+file(COPY /usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake
+     DESTINATION "${nestry_headers}/cmake")
+set(nlohmann_json_DIR "${nestry_headers}/cmake" CACHE PATH "nlohmann's JSON headers alone")
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 "${NESTRY_QT_WINDOWS}" "${nestry_headers}")
 set(CMAKE_PREFIX_PATH "${NESTRY_QT_WINDOWS}")
