@@ -8,6 +8,7 @@ for what it needs to see, not for a fixed time.
     orca.py ORCA_LOG
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -22,8 +23,8 @@ except (ImportError, ValueError) as error:
     print("SKIP: pyatspi cannot be loaded (python3-pyatspi): %s" % error)
     sys.exit(77)
 
-STEP = 20  # seconds any one step may take
-HEARD = 10  # seconds Orca may take to say something
+STEP = 30  # seconds any one step may take
+HEARD = 15  # seconds Orca may take to say something
 
 failures = []
 
@@ -60,6 +61,20 @@ class Speech:
 
     def mark(self):
         return len(self.read())
+
+    def settle(self, quiet=0.3):
+        """Waits until Orca has done with what it heard: its log stands still for a moment.
+        Keys pressed faster than a loaded machine lets Orca follow are keys Orca skips the
+        focus moves of, as it would for anyone."""
+        size, since = -1, time.time()
+        end = since + STEP
+        while time.time() < end:
+            now = os.fstat(self.log.fileno()).st_size
+            if now != size:
+                size, since = now, time.time()
+            elif time.time() - since >= quiet:
+                return
+            time.sleep(0.05)
 
     def since(self, mark):
         return self.read()[mark:]
@@ -131,6 +146,7 @@ def text_of(accessible):
 
 def key(*names):
     for name in names:
+        speech.settle()
         subprocess.run(["xdotool", "key", name], check=True)
 
 
@@ -143,6 +159,7 @@ def type_into(app, field, value):
 
 
 def press(app, name):
+    speech.settle()
     button = find(app, name, pyatspi.ROLE_PUSH_BUTTON)
     if button is None:
         named = [b for b in walk(app) if b.getRole() == pyatspi.ROLE_PUSH_BUTTON and name in b.name]
@@ -303,7 +320,11 @@ def check(speech):
         raise Failure("the program stopped answering")
 
 
+speech = None  # the log being read, for key() to wait on
+
+
 def main():
+    global speech
     speech = Speech(sys.argv[1])
     try:
         check(speech)

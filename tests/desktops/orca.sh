@@ -8,37 +8,13 @@ set -uo pipefail
 nestry="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
+source "$(dirname "$0")/xvfb.sh"
 for tool in orca Xvfb openbox xdotool dbus-run-session dbus-send gsettings script \
     speech-dispatcher; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-
-scratch=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 70 99); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || skip "no free X display number for Xvfb"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || skip "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+start_xvfb
 
 # A home of its own: Orca's settings, and speech that goes nowhere and never waits for a
 # sound card.
@@ -84,6 +60,8 @@ dbus-run-session -- bash -c '
     if [ "$status" -eq 1 ]; then
         echo "--- nestry:"
         grep -v keyEventError "$SCRATCH/nestry.log" | tail -20
+        # The whole of Orca'"'"'s debug log is kept where NESTRY_ORCA_LOG says.
+        [ -n "${NESTRY_ORCA_LOG:-}" ] && cp "$log" "$NESTRY_ORCA_LOG"
     fi
     exit "$status"
 '
