@@ -44,15 +44,13 @@ QString spokenResults(TestType test, const DiffResults& results) {
     const ShownResult* first[] = {&tested, &kRDFShown, &kRPShown};
     QStringList parts;
     auto say = [&](const ShownResult& result) {
-        parts << QString::fromUtf8(result.caption.data(),
-                                   static_cast<qsizetype>(result.caption.size())) +
+        parts << QString::fromUtf8(result.caption.data(), result.caption.size()) +
                      QLatin1Char(' ') + QString::fromStdString(results.*result.text);
     };
     for (const ShownResult* result : first)
         say(*result);
     if (results.Warn)
-        parts << QString::fromUtf8(kNegativeWarning.data(),
-                                   static_cast<qsizetype>(kNegativeWarning.size()));
+        parts << QString::fromUtf8(kNegativeWarning.data(), kNegativeWarning.size());
     for (const ShownResult& result : shownResults(test)) {
         if (std::none_of(std::begin(first), std::end(first),
                          [&](const ShownResult* said) { return said->name == result.name; }))
