@@ -133,6 +133,12 @@ void typeExample(const QStringList& values) {
     }
 }
 
+// What the program tells reaches an update handler only while a platform's bridge to assistive
+// technology is on (tests/desktops/atspi.sh switches one on).
+bool bridgeOn() {
+    return QAccessible::isActive();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Side)
@@ -151,10 +157,6 @@ class AccessibilityTest : public QObject {
                                       10000);
         }
     }
-
-    // What the program tells reaches an update handler only while a platform's bridge to
-    // assistive technology is on (tests/desktops/atspi.sh switches one on).
-    static bool bridgeOn() { return QAccessible::isActive(); }
 
     void init() {
         QVERIFY(QTest::qWaitForWindowActive(&w()));
@@ -302,7 +304,7 @@ class AccessibilityTest : public QObject {
         }
     }
 
-    void aFieldsSelectionIsTold() {
+    void aFieldAnswersItsSelection() {
         select("MLRadioButton");
         QTest::keyClicks(&field("BCHIfld"), "100");
         QTest::keyClick(&field("BCHIfld"), Qt::Key_Tab);
@@ -324,6 +326,24 @@ class AccessibilityTest : public QObject {
         QCOMPARE(field("BCHIfld").selectedText(), QString("00"));
         text->removeSelection(0);
         QVERIFY(!field("BCHIfld").hasSelectedText());
+    }
+
+    // An assistive technology's edit is the user's: the field's limit holds, and a read-only
+    // field takes none.
+    void anEditByAssistiveTechnologyIsTheUsers() {
+        select("MLRadioButton");
+        QAccessibleInterface* df = QAccessible::queryAccessibleInterface(&field("BDFfld"));
+        df->editableTextInterface()->insertText(0, "1234567");
+        QCOMPARE(field("BDFfld").text(), QString("12345"));
+        df->setText(QAccessible::Value, "42");
+        QCOMPARE(field("BDFfld").text(), QString("42"));
+
+        field("RPfld").setText(".0052");
+        QAccessibleInterface* probability = QAccessible::queryAccessibleInterface(&field("RPfld"));
+        QVERIFY(probability->state().readOnly);
+        probability->editableTextInterface()->replaceText(0, 5, "1");
+        probability->setText(QAccessible::Value, "1");
+        QCOMPARE(field("RPfld").text(), QString(".0052"));
     }
 
     // --- What the program tells
