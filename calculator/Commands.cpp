@@ -1,5 +1,9 @@
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "ControlWnd.h"
 #include "DiffResults.h"
@@ -31,6 +35,28 @@ void empty(std::initializer_list<toolkit::TextField*> fields) {
 void deselect(std::initializer_list<toolkit::RadioButton*> buttons) {
     for (toolkit::RadioButton* button : buttons)
         button->setValue(false);
+}
+
+// The results as a screen reader says them: the tested difference, its df and probability and
+// any warning first, as they decide the test; then the others in the window's order.
+QString spokenResults(TestType test, const DiffResults& results) {
+    const ShownResult& tested = test == TestType::SB ? kRSBCHIShown : kRCHIShown;
+    const ShownResult* first[] = {&tested, &kRDFShown, &kRPShown};
+    QStringList parts;
+    auto say = [&](const ShownResult& result) {
+        parts << QString::fromUtf8(result.caption.data(), result.caption.size()) +
+                     QLatin1Char(' ') + QString::fromStdString(results.*result.text);
+    };
+    for (const ShownResult* result : first)
+        say(*result);
+    if (results.Warn)
+        parts << QString::fromUtf8(kNegativeWarning.data(), kNegativeWarning.size());
+    for (const ShownResult& result : shownResults(test)) {
+        if (std::none_of(std::begin(first), std::end(first),
+                         [&](const ShownResult* said) { return said->name == result.name; }))
+            say(result);
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -215,6 +241,8 @@ bool ControlWnd::computeBtn_MouseDown(int, int) {
             break;
     }
     NewBtn().setEnabled(true);
+    // Seen at a glance on the screen; a screen reader says them where the focus stays.
+    toolkit::announce(*this, spokenResults(inputs.test, results));
     return false;
 }
 

@@ -54,6 +54,7 @@ struct Rgb {
 struct Button {
     bool (ControlWnd::*mouseDown)(int x, int y);
     const char* tooltip = nullptr;
+    const char* accessibleName = nullptr;  // where the caption has more than words to read
 };
 
 struct LabelLook {
@@ -197,7 +198,7 @@ constexpr Row kControls[] = {
     {C::RPfld,          536, 408,  80,  20, "",                          hidden, enabled,   30, Field{output, 10, Filter::Decimal, kRPShown.caption.data(), "", false}},
     {C::RR1,             40, 252, 620, 252, "",                          hidden, enabled, noTab, Line{}},
     {C::RR2,             40, 225, 620, 225, "",                          hidden, enabled, noTab, Line{}},
-    {C::NewBtn,         210, 469,  90,  35, "\u2190 New",                shown,  disabled,  50, Button{&W::NewBtn_MouseDown, kNewTip}},
+    {C::NewBtn,         210, 469,  90,  35, "\u2190 New",                shown,  disabled,  50, Button{&W::NewBtn_MouseDown, kNewTip, "New"}},
     {C::WarnLabel,      472, 376, 144,  27, kWarnCaption.data(),
                                                                          hidden, enabled,   51, kWarningLook},
 };
@@ -303,6 +304,9 @@ struct KindApplier {
         button.setDefault(true);
         button.setFocusPolicy(Qt::NoFocus);
         setTip(properties.tooltip);
+        if (properties.accessibleName) {
+            button.setAccessibleName(QString::fromUtf8(properties.accessibleName));
+        }
         button.MouseDown = [&window = window, handler = properties.mouseDown](int x, int y) {
             return (window.*handler)(x, y);
         };
@@ -432,7 +436,7 @@ void ControlWnd::CreateControls() {
         }
         std::visit(KindApplier{*this, *widget, row}, row.properties);
         const QString caption = QString::fromUtf8(row.caption);
-        if (!caption.isEmpty()) {
+        if (!caption.isEmpty() && widget->accessibleName().isEmpty()) {
             // Read out on one line; without a name of its own Qt would name a control after
             // the title of the group box it sits in.
             widget->setAccessibleName(caption.simplified());

@@ -27,6 +27,9 @@ void AboutWnd::Layout() {
     settings.placement = toolkit::Placement::Default;
     settings.visible = true;
     apply(settings);
+    // The window has no title to read; a screen reader names it after the program.
+    setAccessibleName(QString::fromUtf8(kProductName.data(), kProductName.size()));
+    setAccessibleDescription(QString::fromUtf8(kNotice.data(), kNotice.size()));
 
     MouseDown = [this](int x, int y) { return Window_MouseDown(x, y); };
     KeyDown = [this](const QString& key) { return Window_KeyDown(key); };

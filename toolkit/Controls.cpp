@@ -14,6 +14,7 @@
 #include <limits>
 #include <utility>
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Keys.h"
 #include "Window.h"
@@ -21,6 +22,9 @@
 namespace nestry::toolkit {
 
 namespace {
+
+// Gives the controls their interfaces for assistive technology; once, with the first control.
+void installAccessibility();
 
 // The widget whose top-left corner is the origin of window coordinates.
 const QWidget* windowContent(const QWidget& control) {
@@ -178,6 +182,7 @@ class TextField::TypingRule : public QValidator {
 };
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent), textFont_(font()), allowance_(limit()) {
+    installAccessibility();
     setValidator(new TypingRule(*this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         fit();
@@ -257,6 +262,22 @@ int TextField::textRoom() const {
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     const QMargins margins = textMargins();
     return contents.width() - margins.left() - margins.right() - 2 * kMargin - kCursor;
+}
+
+QRect TextField::characterRect(int offset) const {
+    const QString all = text();
+    if (offset < 0 || offset >= all.size()) {
+        return {};
+    }
+    // From where QLineEdit draws the cursor, by the widths of the characters in between.
+    const QFontMetrics metrics = fontMetrics();
+    const int cursor = cursorPosition();
+    const QRect caret = cursorRect();
+    const int x = caret.center().x() + metrics.horizontalAdvance(all.left(offset)) -
+                  metrics.horizontalAdvance(all.left(cursor));
+    const QRect character(x, caret.top(), metrics.horizontalAdvance(all.mid(offset, 1)),
+                          caret.height());
+    return QRect(mapToGlobal(character.topLeft()), character.size());
 }
 
 void TextField::fit() {
@@ -377,6 +398,12 @@ QAccessibleInterface* accessibleControl(const QString&, QObject* object) {
     if (auto* button = dynamic_cast<PushButton*>(object)) {
         return new AccessiblePushButton(button);
     }
+    if (auto* field = dynamic_cast<TextField*>(object)) {
+        return accessibleTextField(field);
+    }
+    if (auto* announcement = dynamic_cast<Announcement*>(object)) {
+        return new QAccessibleWidget(announcement, QAccessible::Notification);
+    }
     // A canvas shows a picture and a line separates; a plain widget would be read as an
     // empty filler.
     if (auto* canvas = dynamic_cast<Canvas*>(object)) {
@@ -391,6 +418,7 @@ QAccessibleInterface* accessibleControl(const QString&, QObject* object) {
 void installAccessibility() {
     static const bool installed = (QAccessible::installFactory(accessibleControl), true);
     Q_UNUSED(installed);
+    installAccessibilityUpdates();
 }
 
 }  // namespace
@@ -539,6 +567,13 @@ void Canvas::leaveEvent(QEvent* event) {
     if (MouseExit)
         MouseExit();
     QWidget::leaveEvent(event);
+}
+
+Announcement::Announcement(QWidget* parent) : QWidget(parent) {
+    installAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
 }
 
 Line::Line(QWidget* parent) : QWidget(parent) {

@@ -79,6 +79,9 @@ class TextField : public QLineEdit {
     bool elided() const { return elided_; }
     static constexpr int kSmallestFit = 8;
 
+    // Where a character of the text is drawn, in screen coordinates; empty past the end.
+    QRect characterRect(int offset) const;
+
   protected:
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -382,7 +382,7 @@ class OffPathTest : public QObject {
             {"MRadioButton", "Mplus"},
             {"LRadioButton", "LISREL"},
             {"computeBtn", "Calculate"},
-            {"NewBtn", "\u2190 New"},
+            {"NewBtn", "New"},
             {"ClearBtn", "Clear All"},
             {"helpBtn", "Info"},
             {"CHIgroup", "Chi-Square"},
