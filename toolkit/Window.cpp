@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
@@ -64,6 +65,12 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         QMetaObject::invokeMethod(
             this, [this] { releaseSize(); }, Qt::QueuedConnection);
     }
+    if (edged_ && watched == content_ && event->type() == QEvent::Paint) {
+        // Beneath the controls, which keep clear of the edge.
+        QPainter painter(content_);
+        painter.setPen(kEdgeColour);
+        painter.drawRect(content_->rect().adjusted(0, 0, -1, -1));
+    }
     if (watched == room_ && event->type() == QEvent::Resize) {
         placeContent();
     }
@@ -98,6 +105,9 @@ void Window::apply(const WindowSettings& settings) {
                           settings.minimizeButton || settings.maximizeButton;
     flags |= titleBar ? Qt::WindowTitleHint : Qt::FramelessWindowHint;
     setWindowFlags(flags);
+    // A window without a frame still shows where it ends, as a dialog's thin frame does: over a
+    // window of the same background it would otherwise melt into it.
+    edged_ = !titleBar;
 
     // The window manager reads the limits from the window itself, where the menu bar lies
     // above the content. A fixed size is a minimum equal to the maximum.

@@ -98,8 +98,13 @@ class Window : public QMainWindow {
     QSize maximum_;
     bool holding_ = false;  // held at its size until its first frame is on the screen
     bool watchingHandle_ = false;
+    bool edged_ = false;  // a line round the content, for a window without a frame
     bool closed_ = false;
 };
+
+// The line round the content of a window without a frame: the grey of a dialog's frame, fixed
+// like the backgrounds it is drawn on.
+inline const QColor kEdgeColour{0x6d, 0x6d, 0x6d};
 
 // A Wayland compositor sets the size of a maximised window itself, by its own key or the
 // title bar's button, and the client must take exactly that size. Qt 6.4 holds it to the

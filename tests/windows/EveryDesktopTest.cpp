@@ -609,6 +609,17 @@ class EveryDesktopTest : public QObject {
             QTRY_COMPARE(window.windowHandle()->maximumSize(), wayland ? open : e.maximum);
             QCOMPARE(window.windowHandle()->minimumSize(), e.minimum);
         }
+        // Without a frame the splash still shows where it ends: a line round it, beneath its
+        // picture and notice.
+        const QImage drawn = splash.content()->grab().toImage();
+        const QSize area = splash.content()->size();
+        for (const QPoint edge : {QPoint(0, area.height() / 2), QPoint(area.width() / 2, 0),
+                                  QPoint(area.width() - 1, area.height() / 2),
+                                  QPoint(area.width() / 2, area.height() - 1)}) {
+            QCOMPARE(drawn.pixelColor(edge * drawn.devicePixelRatio()), toolkit::kEdgeColour);
+        }
+        QCOMPARE(drawn.pixelColor(QPoint(1, area.height() / 2) * drawn.devicePixelRatio()),
+                 *splash.settings().background);
 
         // A message box: no title (not the calculator's), no maximise, modal to its window.
         bool checked = false;
