@@ -21,10 +21,7 @@ shots="${NESTRY_SCREENSHOTS:-}"
 # Qt's Wayland plugin leaves some of libwayland-client's proxies to the end of the process.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}"
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
+source "$(dirname "$0")/xvfb.sh"
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -36,40 +33,14 @@ plugin_dir=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null ||
 ls "$plugin_dir"/platforms/libqwayland-* >/dev/null 2>&1 ||
     skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
 
-scratch=$(mktemp -d)
 chmod 711 "$scratch"  # sway, run as a user of its own, keeps its sockets below
 export XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 need() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
     done
-}
-
-# An X server of its own, for a compositor nested in it and for xdotool.
-start_xvfb() {  # size
-    need Xvfb xdotool
-    local display=
-    for n in $(seq 70 99); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            display=":$n"
-            break
-        fi
-    done
-    [ -n "$display" ] || skip "no free X display number for Xvfb"
-    Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY="$display"
-    for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-    xdotool getmouselocation >/dev/null 2>&1 || skip "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 }
 
 wait_for_socket() {  # path, log

@@ -15,10 +15,7 @@ installer=$1
 zip=$2
 shots=${NESTRY_SCREENSHOTS:-$PWD/screens}
 
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
+source "$(dirname "$0")/../desktops/xvfb.sh"
 for tool in wine wineserver Xvfb openbox xdotool xwininfo xclip xprop import convert unzip; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup installs it)"
 done
@@ -26,35 +23,14 @@ for file in "$installer" "$zip"; do
     [ -f "$file" ] || skip "$file is not there (cpack makes it)"
 done
 
-scratch=$(mktemp -d)
 export WINEPREFIX="$scratch/wine" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe="
-xvfb=
-openbox=
-cleanup() {
+before_cleanup() {
     wineserver -k 2>/dev/null
-    [ -n "$openbox" ] && kill "$openbox" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$scratch"
 }
-trap cleanup EXIT
-
-display=
-for n in $(seq 70 99); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-[ -n "$display" ] || skip "no free X display number for Xvfb"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || skip "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+start_xvfb
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-openbox=$!
+pids+=($!)
 wineboot -i >/dev/null 2>&1
 mkdir -p "$shots"
 
