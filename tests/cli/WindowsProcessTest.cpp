@@ -14,20 +14,13 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "Utf16.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nestry::cli::test::Outcome;
-
-std::wstring wide(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                        length);
-    return text;
-}
+using nestry::testing::wide;
 
 // One argument as the C runtime splits a command line: quoted, its quotes and the backslashes
 // before them escaped.
