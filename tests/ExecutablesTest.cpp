@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Utf16.h"
 #include "Version.h"
+#include "cli/Utf16.h"
 
 namespace {
 
