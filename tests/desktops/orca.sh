@@ -60,8 +60,8 @@ dbus-run-session -- bash -c '
     if [ "$status" -eq 1 ]; then
         echo "--- nestry:"
         grep -v keyEventError "$SCRATCH/nestry.log" | tail -20
-        # The whole of Orca'"'"'s debug log is kept where NESTRY_ORCA_LOG says.
-        [ -n "${NESTRY_ORCA_LOG:-}" ] && cp "$log" "$NESTRY_ORCA_LOG"
     fi
+    # The whole of Orca'"'"'s debug log is kept where NESTRY_ORCA_LOG says, to read what it said.
+    if [ -n "${NESTRY_ORCA_LOG:-}" ]; then cp "$log" "$NESTRY_ORCA_LOG"; fi
     exit "$status"
 '
