@@ -91,7 +91,7 @@ run_weston() {
         sleep 0.1
     done
     if [ -z "$splash" ]; then
-        fail "no splash on X11: $(tail -3 "$scratch/x11.log")"
+        fail "no splash on X11: $(grep -v "^$" "$scratch/x11.log" | tail -6)"
     else
         grep -qE '^_NET_WM_NAME = ("")? *$' <<<"$title" || fail "the splash's title on X11: $title"
     fi
