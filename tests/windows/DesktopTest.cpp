@@ -37,8 +37,9 @@ class DesktopTest : public QObject {
   private slots:
     void theLauncherEntryBelongsToTheWindows() {
 #ifdef Q_OS_WIN
-        QSKIP("Windows has no launcher entries: the installer's Start-menu shortcut starts the "
-              "program, with the icon of its executable");
+        QSKIP(
+            "Windows has no launcher entries: the installer's Start-menu shortcut starts the "
+            "program, with the icon of its executable");
 #endif
         // Wayland matches the entry by the desktop file name, X11 by the window class, which
         // Qt takes from the application name.
