@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Cli.h"
@@ -22,12 +23,13 @@
 
 using nestry::fuzz::require;
 
-// A batch of a few kilobytes frees a few hundred kilobytes at most: a quarantine of 16 MiB
-// still holds every block freed within a run, so a use after free is caught as before. With
-// AddressSanitizer's 256 MiB, every allocation took fresh memory and a page fault, the largest
-// cost of a run on a virtual machine. The fill of new blocks marks nothing that is checked.
+// A run frees some twenty kilobytes, a batch of a few kilobytes a few hundred at most: a
+// quarantine of 1 MiB still holds every block freed within a run, so a use after free is caught
+// as before. With AddressSanitizer's 256 MiB every allocation took fresh memory and a page
+// fault, the largest cost of a run on a virtual machine; with 16 MiB it still left the caches.
+// The fill of new blocks marks nothing that is checked.
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0";
+    return "quarantine_size_mb=1:max_malloc_fill_size=0";
 }
 
 namespace {
@@ -64,8 +66,8 @@ class Records {
     Records(std::string_view text, char separator, std::size_t bound = nestry::cli::kMaxRecordBytes)
         : buffer_(text), in_(&buffer_), reader_(in_, bound, separator) {}
 
-    // The next record, or nullptr at the end of the text.
-    const Record* next() {
+    // The next record, or nullptr at the end of the text; the caller may take it.
+    Record* next() {
         if (!reader_.next(record_)) {
             require(!reader_.failed(), "a text stream failed");
             return nullptr;
@@ -88,8 +90,8 @@ class Records {
 std::vector<Record> readAll(std::string_view text, char separator) {
     std::vector<Record> records;
     Records reads(text, separator);
-    while (const Record* record = reads.next()) {
-        records.push_back(*record);
+    while (Record* record = reads.next()) {
+        records.push_back(std::move(*record));
     }
     return records;
 }
