@@ -85,7 +85,13 @@ std::string placed(const StrictCheck& strict, const DiffInputViews& inputs, Nami
     } else {
         missing = naming == Naming::Option ? "--program" : "program";
     }
-    return missing + " is missing: " + check.message;
+    // Made at once: a batch of rows with empty cells says this on each.
+    constexpr std::string_view kIsMissing = " is missing: ";
+    std::string message = std::move(missing);
+    message.reserve(message.size() + kIsMissing.size() + check.message.size());
+    message += kIsMissing;
+    message += check.message;
+    return message;
 }
 
 }  // namespace
