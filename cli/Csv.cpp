@@ -272,6 +272,17 @@ bool CsvReader::next(std::vector<std::string>& fields, std::string* quoted) {
                     return fail(quote, quoteLine, ": a quoted field is not closed");
                 }
                 const char c = buffer_[i];
+                if (c != '"' && !isLineEnd(c)) {
+                    // Text up to the next quote or line end goes in at once, within the bound:
+                    // R quotes every text it writes.
+                    const std::size_t limit = std::min(buffer_.size(), start + maxRecordBytes_ + 1);
+                    const std::size_t run = i;
+                    while (i + 1 < limit && buffer_[i + 1] != '"' && !isLineEnd(buffer_[i + 1])) {
+                        ++i;
+                    }
+                    field.append(buffer_.data() + run, i + 1 - run);
+                    continue;
+                }
                 if (c == '"') {
                     if (!available(i + 1) || buffer_[i + 1] != '"') {
                         ++i;
