@@ -120,6 +120,23 @@ inline std::optional<std::string_view> after(std::string_view text,
     return text;
 }
 
+// A placed refusal's first word, the option or column it names, and the rest from the blank on.
+// The name is taken once and compared whole: each comparison of texts that fails passes through
+// libFuzzer's memcmp hook, which costs, and which would offer the mutator these messages' words
+// as if the code under test had compared its input with them.
+struct Named {
+    std::string_view name;
+    std::string_view rest;
+};
+
+inline std::optional<Named> named(std::string_view message) {
+    const std::size_t blank = message.find(' ');
+    if (blank == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return Named{message.substr(0, blank), message.substr(blank)};
+}
+
 // A refusal of a value for its form: "NAME 'TEXT' WHAT", NAME an option or a CSV column; under
 // the decimal comma a text with a point says how to read it.
 inline bool isFormRefusal(std::string_view message) {
@@ -131,13 +148,17 @@ inline bool isFormRefusal(std::string_view message) {
             message.remove_suffix(hint.size());
         }
     }
-    const bool named = std::any_of(
-        std::begin(kDiffFields), std::end(kDiffFields), [&](const DiffFieldInfo& field) {
-            return after(message, {field.option, " '"}) || after(message, {field.name, " '"});
+    const auto parts = named(message);
+    if (!parts || !parts->rest.starts_with(" '")) {
+        return false;
+    }
+    const bool field =
+        std::any_of(std::begin(kDiffFields), std::end(kDiffFields), [&](const DiffFieldInfo& info) {
+            return parts->name == info.option || parts->name == info.name;
         });
     const bool fault = std::any_of(std::begin(kFaults), std::end(kFaults),
                                    [&](std::string_view f) { return message.ends_with(f); });
-    return named && fault;
+    return field && fault;
 }
 
 // A refusal as the command line words it, naming the option or CSV column it concerns: a value
@@ -147,9 +168,16 @@ inline bool isPlacedRefusal(std::string_view message) {
     if (isFormRefusal(message)) {
         return true;
     }
+    const auto parts = named(message);
+    if (!parts) {
+        return false;
+    }
     constexpr std::string_view kMissing = " is missing: ";
+    const std::optional<std::string_view> sentence =
+        parts->rest.starts_with(kMissing) ? std::optional(parts->rest.substr(kMissing.size()))
+                                          : std::nullopt;
     for (std::string_view choice : {"test", "program", "--test", "--program"}) {
-        if (const auto sentence = after(message, {choice, kMissing})) {
+        if (sentence && parts->name == choice) {
             return isRefusal(*sentence, false) && sentence->starts_with("Select");
         }
     }
@@ -167,18 +195,18 @@ inline bool isPlacedRefusal(std::string_view message) {
             return option ? fieldInfo(field).option : fieldInfo(field).name;
         };
         for (const DiffFieldInfo& field : kDiffFields) {
-            if (const auto sentence = after(message, {name(field.field), kMissing})) {
+            if (sentence && parts->name == name(field.field)) {
                 return isRefusal(*sentence, false) && !sentence->starts_with("Select");
             }
         }
         for (const Order& order : kOrders) {
             // LOW x RELATION HIGH y, x and y numbers without blanks.
-            const auto values = after(message, {name(order.low), " "});
-            if (!values) {
+            if (parts->name != name(order.low)) {
                 continue;
             }
-            const std::size_t blank = values->find(' ');
-            const auto high = after(values->substr(std::min(blank, values->size())),
+            const std::string_view values = parts->rest.substr(1);
+            const std::size_t blank = values.find(' ');
+            const auto high = after(values.substr(std::min(blank, values.size())),
                                     {order.relation, name(order.high), " "});
             if (blank == 0 || !high || high->empty()) {
                 continue;

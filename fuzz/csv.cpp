@@ -66,8 +66,8 @@ class Records {
     Records(std::string_view text, char separator, std::size_t bound = nestry::cli::kMaxRecordBytes)
         : buffer_(text), in_(&buffer_), reader_(in_, bound, separator) {}
 
-    // The next record, or nullptr at the end of the text; the caller may take it.
-    Record* next() {
+    // The next record, or nullptr at the end of the text.
+    const Record* next() {
         if (!reader_.next(record_)) {
             require(!reader_.failed(), "a text stream failed");
             return nullptr;
@@ -87,51 +87,128 @@ class Records {
     Record record_;
 };
 
-std::vector<Record> readAll(std::string_view text, char separator) {
-    std::vector<Record> records;
-    Records reads(text, separator);
-    while (Record* record = reads.next()) {
-        records.push_back(std::move(*record));
-    }
-    return records;
-}
+// The records of a text, held flat: one text for all fields, and for each record where its
+// fields and its error lie. Under ASan every allocation costs, and a vector of strings for each
+// record made a sixth of a run's allocations.
+class Table {
+    struct Span {
+        std::size_t at;
+        std::size_t size;
+    };
+    struct Entry {
+        std::size_t line;
+        std::size_t first;  // in fields_
+        std::size_t count;
+        std::size_t errorAt;  // in text_
+        std::size_t errorSize;
+    };
 
-bool writtenBack(const Record& read) {
-    return read.error.empty() && !(read.fields.size() == 1 && read.fields[0].empty());
+  public:
+    Table(std::string_view text, char separator) {
+        // Room made at once: a field ends at a separator or a line end, a record at a line end.
+        const auto count = [text](auto which) {
+            return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), which));
+        };
+        const std::size_t lineEnds = count([](char c) { return c == '\n' || c == '\r'; });
+        const std::size_t fields = lineEnds + count([=](char c) { return c == separator; }) + 1;
+        rows_.reserve(lineEnds + 1);
+        fields_.reserve(fields);
+        quoted_.reserve(fields);
+        text_.reserve(text.size());
+        Records reads(text, separator);
+        while (const Record* record = reads.next()) {
+            rows_.push_back({record->line, fields_.size(), record->fields.size(), text_.size(),
+                             record->error.size()});
+            text_ += record->error;
+            for (const std::string& field : record->fields) {
+                fields_.push_back({text_.size(), field.size()});
+                text_ += field;
+            }
+            quoted_ += record->quoted;
+        }
+    }
+
+    // One record as read: its line, its fields and which were quoted, or its error.
+    class Row {
+      public:
+        Row(const Table& table, std::size_t index) : table_(table), entry_(table.rows_[index]) {}
+        std::size_t line() const { return entry_.line; }
+        std::size_t size() const { return entry_.count; }
+        std::string_view operator[](std::size_t i) const {
+            return table_.at(table_.fields_[entry_.first + i]);
+        }
+        bool quoted(std::size_t i) const { return table_.quoted_[entry_.first + i] != '\0'; }
+        std::string_view error() const { return table_.at({entry_.errorAt, entry_.errorSize}); }
+        // The same fields as a record read again.
+        bool sameFields(const Record& other) const {
+            if (other.fields.size() != size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < size(); ++i) {
+                if (other.fields[i] != (*this)[i]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+      private:
+        const Table& table_;
+        const Entry& entry_;
+    };
+
+    std::size_t size() const { return rows_.size(); }
+    Row operator[](std::size_t index) const { return Row(*this, index); }
+
+  private:
+    std::string_view at(Span span) const {
+        return std::string_view(text_).substr(span.at, span.size);
+    }
+
+    std::string text_;
+    std::vector<Span> fields_;
+    std::string quoted_;  // a character for each field, as in Record
+    std::vector<Entry> rows_;
+};
+
+bool writtenBack(const Table::Row& read) {
+    return read.error().empty() && !(read.size() == 1 && read[0].empty());
 }
 
 // Every record, written back field by field, reads as itself. A first line of its own keeps
 // a field that starts like a byte-order mark from standing at the start.
-void checkRoundTrip(const std::vector<Record>& reads, char separator, std::size_t size) {
+void checkRoundTrip(const Table& reads, char separator, std::size_t size) {
     std::string written = "first\n";
     written.reserve(2 * size + 16);
-    for (const Record& read : reads) {
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        const Table::Row read = reads[r];
         if (!writtenBack(read)) {
             continue;
         }
-        for (std::size_t i = 0; i < read.fields.size(); ++i) {
+        for (std::size_t i = 0; i < read.size(); ++i) {
             if (i) {
                 written += separator;
             }
-            if (nestry::cli::needsQuotes(read.fields[i], separator)) {
-                nestry::cli::appendQuoted(written, read.fields[i]);
+            if (nestry::cli::needsQuotes(read[i], separator)) {
+                nestry::cli::appendQuoted(written, read[i]);
             } else {
-                written += read.fields[i];
+                written += read[i];
             }
         }
         written += '\n';
     }
     Records again(written, separator);
     const Record* first = again.next();
-    require(first && first->fields == std::vector<std::string>{"first"},
+    require(first && first->fields.size() == 1 && first->fields[0] == "first",
             "records written back read otherwise");
-    for (const Record& read : reads) {
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        const Table::Row read = reads[r];
         if (!writtenBack(read)) {
             continue;
         }
         const Record* back = again.next();
         require(back, "records written back read as fewer");
-        require(back->fields == read.fields, "a record written back reads otherwise");
+        require(read.sameFields(*back), "a record written back reads otherwise");
     }
     require(!again.next(), "records written back read as more");
 }
@@ -139,22 +216,23 @@ void checkRoundTrip(const std::vector<Record>& reads, char separator, std::size_
 // A record too long for a reader with a small bound is reported where that reader would have
 // read it, and nothing in it is read as a record of its own: on input that reads without a fault,
 // the two readers give the same records on the same lines, but for those over the bound.
-void checkSmallBound(std::string_view text, char separator, const std::vector<Record>& reads) {
-    for (const Record& read : reads) {
-        if (!read.error.empty()) {
+void checkSmallBound(std::string_view text, char separator, const Table& reads) {
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        if (!reads[r].error().empty()) {
             return;
         }
     }
     constexpr std::size_t kBound = 16;
     Records small(text, separator, kBound);
-    for (const Record& r : reads) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Table::Row r = reads[i];
         const Record* s = small.next();
         require(s, "a small bound reads fewer records");
-        require(s->line == r.line, "a small bound puts a record on another line");
+        require(s->line == r.line(), "a small bound puts a record on another line");
         if (s->error.empty()) {
-            require(s->fields == r.fields, "a small bound reads a record otherwise");
+            require(r.sameFields(*s), "a small bound reads a record otherwise");
         } else {
-            const auto rest = nestry::fuzz::after(s->error, {"line ", std::to_string(r.line)});
+            const auto rest = nestry::fuzz::after(s->error, {"line ", std::to_string(r.line())});
             require(rest && *rest == ": the row is longer than 16 bytes",
                     "a small bound reports a fault of another kind", s->error);
         }
@@ -169,16 +247,16 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 // A cell with no value: blanks, or NA written without quotes.
-bool missing(const Record& record, std::size_t i) {
-    const std::string_view text = trimmedBlanks(record.fields[i]);
-    return text.empty() || (text == "NA" && !record.quoted[i]);
+bool missing(const Table::Row& record, std::size_t i) {
+    const std::string_view text = trimmedBlanks(record[i]);
+    return text.empty() || (text == "NA" && !record.quoted(i));
 }
 
-bool emptyRow(const Record& record) {
-    if (!record.error.empty()) {
+bool emptyRow(const Table::Row& record) {
+    if (!record.error().empty()) {
         return false;
     }
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    for (std::size_t i = 0; i < record.size(); ++i) {
         if (!missing(record, i)) {
             return false;
         }
@@ -191,19 +269,22 @@ bool emptyRow(const Record& record) {
 // follows them; false where it names no request column, or one twice.
 struct Plan {
     std::array<std::size_t, kInputColumns.size()> at;
-    std::vector<std::size_t> written;  // header positions, kAbsent for a request column left out
-    std::vector<std::string> names;    // of the output's columns
+    std::vector<std::size_t> written;     // header positions, kAbsent for a request column left out
+    std::vector<std::string_view> names;  // of the output's columns
 };
 
-bool planOf(const Record& header, Plan& plan) {
+bool planOf(const Table::Row& header, Plan& plan) {
+    const std::size_t size = header.size();
     plan.at.fill(kAbsent);
     plan.written.clear();
+    plan.written.reserve(size + kInputColumns.size());
     plan.names.clear();
-    std::vector<std::size_t> columnAt(header.fields.size(), kAbsent);
+    plan.names.reserve(size + kInputColumns.size());
+    std::vector<std::size_t> columnAt(size, kAbsent);
     bool any = false;
-    for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         for (std::size_t c = 0; c < kInputColumns.size(); ++c) {
-            if (sameName(trimmedBlanks(header.fields[i]), kInputColumns[c])) {
+            if (sameName(trimmedBlanks(header[i]), kInputColumns[c])) {
                 if (plan.at[c] != kAbsent) {
                     return false;
                 }
@@ -217,8 +298,8 @@ bool planOf(const Record& header, Plan& plan) {
         return false;
     }
     // The request column each of the user's columns goes before, or after them all.
-    std::vector<std::size_t> anchor(header.fields.size(), kAbsent);
-    for (std::size_t i = header.fields.size(), next = kInputColumns.size(); i-- > 0;) {
+    std::vector<std::size_t> anchor(size, kAbsent);
+    for (std::size_t i = size, next = kInputColumns.size(); i-- > 0;) {
         if (columnAt[i] == kAbsent) {
             anchor[i] = next;
         } else {
@@ -226,15 +307,15 @@ bool planOf(const Record& header, Plan& plan) {
         }
     }
     for (std::size_t c = 0; c <= kInputColumns.size(); ++c) {
-        for (std::size_t i = 0; i < header.fields.size(); ++i) {
+        for (std::size_t i = 0; i < size; ++i) {
             if (anchor[i] == c) {
                 plan.written.push_back(i);
-                plan.names.push_back(header.fields[i]);
+                plan.names.push_back(header[i]);
             }
         }
         if (c < kInputColumns.size()) {
             plan.written.push_back(plan.at[c]);
-            plan.names.emplace_back(kInputColumns[c]);
+            plan.names.push_back(kInputColumns[c]);
         }
     }
     return true;
@@ -251,11 +332,11 @@ std::string lower(std::string_view text) {
 }
 
 // A row's message: its line, then what the reader, the names or the check found.
-bool isRowMessage(std::string_view message, const Record& in) {
-    if (!in.error.empty()) {
-        return message == in.error;
+bool isRowMessage(std::string_view message, const Table::Row& in) {
+    if (!in.error().empty()) {
+        return message == in.error();
     }
-    const std::string line = "line " + std::to_string(in.line) + ": ";
+    const std::string line = "line " + std::to_string(in.line()) + ": ";
     if (!message.starts_with(line)) {
         return false;
     }
@@ -276,8 +357,8 @@ std::string pointed(std::string_view text, char decimal) {
 
 // One output row for every input row but the empty ones, its input cells as they came, its
 // results well formed; the summary on standard error counts the refused rows.
-void checkBatch(const std::vector<Record>& input, const std::string& written, const Plan& plan,
-                std::size_t first, char separator, const std::string& err) {
+void checkBatch(const Table& input, std::string_view written, const Plan& plan, std::size_t first,
+                char separator, std::string_view err) {
     const char decimal = separator == ';' ? ',' : '.';
     Records output(written, separator);
     const Record* head = output.next();
@@ -297,7 +378,7 @@ void checkBatch(const std::vector<Record>& input, const std::string& written, co
     std::size_t refused = 0;
     std::string lines;
     for (std::size_t r = first + 1; r < input.size(); ++r) {
-        const Record& in = input[r];
+        const Table::Row in = input[r];
         if (emptyRow(in)) {
             continue;
         }
@@ -309,19 +390,19 @@ void checkBatch(const std::vector<Record>& input, const std::string& written, co
                 "an output row with another number of fields");
         for (std::size_t c = 0; c < results; ++c) {
             const std::size_t at = plan.written[c];
-            const std::string& given = at < in.fields.size() ? in.fields[at] : std::string();
+            const std::string_view given = at < in.size() ? in[at] : std::string_view();
             require(out.fields[c] == given, "an input column changed on its way out",
                     out.fields[c]);
             // A quoted NA is a text, and stays one.
-            if (at < in.fields.size() && in.quoted[at] && trimmedBlanks(given) == "NA") {
+            if (at < in.size() && in.quoted(at) && trimmedBlanks(given) == "NA") {
                 require(out.quoted[c], "a quoted NA written as R's missing value");
             }
         }
         const std::string& message = out.fields[messageAt];
         require(out.fields[warn] == "true" || out.fields[warn] == "false",
                 "Warn is not true or false", out.fields[warn]);
-        if (!in.error.empty()) {
-            require(message == in.error, "a malformed row without the reader's message", message);
+        if (!in.error().empty()) {
+            require(message == in.error(), "a malformed row without the reader's message", message);
         }
         if (!message.empty()) {
             nestry::fuzz::checkOneLine(message);
@@ -330,15 +411,14 @@ void checkBatch(const std::vector<Record>& input, const std::string& written, co
                 require(out.fields[c].empty(), "a refused row with results", out.fields[c]);
             }
             if (++refused <= 10) {
-                lines += (refused > 1 ? ", " : " ") + std::to_string(in.line);
+                lines += (refused > 1 ? ", " : " ") + std::to_string(in.line());
             }
             continue;
         }
         // The request's texts as the command line reads them: NA is missing.
         const auto cell = [&](std::size_t column) {
             const std::size_t at = plan.at[column];
-            return at < in.fields.size() && !missing(in, at) ? std::string(in.fields[at])
-                                                             : std::string();
+            return at < in.size() && !missing(in, at) ? std::string(in[at]) : std::string();
         };
         std::string texts[kFieldCount];
         for (std::size_t f = 0; f < kFieldCount; ++f) {
@@ -394,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istream peek(&peekBuffer);
     const char separator = nestry::cli::CsvReader(peek).guessSeparator();
     require(separator == ',' || separator == ';', "a separator of neither dialect");
-    const std::vector<Record> input = readAll(text, separator);
+    const Table input(text, separator);
     checkRoundTrip(input, separator, text.size());
     checkSmallBound(text, separator, input);
 
@@ -416,20 +496,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Plan plan;
     const bool readable =
-        first < input.size() && input[first].error.empty() && planOf(input[first], plan);
+        first < input.size() && input[first].error().empty() && planOf(input[first], plan);
     require(status >= 0 && status <= 2, "exit status outside 0 to 2", std::to_string(status));
     require((status == 2) == !readable, "a header taken otherwise than it reads",
             std::to_string(status));
+    const std::string_view errors = err.view();
     if (status == 2) {
-        require(out.str().empty(), "a usage error with output");
-        require(err.str().starts_with("nestry-cli: ") &&
-                    err.str().ends_with("\nTry 'nestry-cli --help' for more information.\n"),
-                "an input error without its message and hint", err.str());
-        require(err.str().find('\n') < 2000, "an input error message that repeats the input");
+        require(out.view().empty(), "a usage error with output");
+        require(errors.starts_with("nestry-cli: ") &&
+                    errors.ends_with("\nTry 'nestry-cli --help' for more information.\n"),
+                "an input error without its message and hint", errors);
+        require(errors.find('\n') < 2000, "an input error message that repeats the input");
         return 0;
     }
-    checkBatch(input, out.str(), plan, first, separator, err.str());
-    require((status == 1) == !err.str().empty(),
-            "exit status does not say whether a row was refused");
+    checkBatch(input, out.view(), plan, first, separator, errors);
+    require((status == 1) == !errors.empty(), "exit status does not say whether a row was refused");
     return 0;
 }
