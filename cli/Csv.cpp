@@ -196,9 +196,13 @@ void CsvReader::skipRest() {
 void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view what) {
     // Named by the line where the row begins, as every refused row is; where the fault lies
     // further down (a quoted field across lines), that line too.
-    error_ = "line " + std::to_string(line_) + std::string(what);
+    error_ = "line ";  // made in place: a broken file may have a fault on every line
+    error_ += std::to_string(line_);
+    error_ += what;
     if (line != line_) {
-        error_ += " (on line " + std::to_string(line) + ")";
+        error_ += " (on line ";
+        error_ += std::to_string(line);
+        error_ += ')';
     }
     nextLine_ = line;
     pos_ = resume;
@@ -206,8 +210,11 @@ void CsvReader::malformed(std::size_t resume, std::size_t line, std::string_view
 }
 
 void CsvReader::tooLong(std::size_t at, State state, std::size_t line) {
-    error_ = "line " + std::to_string(line_) + ": the row is longer than " +
-             std::to_string(maxRecordBytes_) + " bytes";
+    error_ = "line ";
+    error_ += std::to_string(line_);
+    error_ += ": the row is longer than ";
+    error_ += std::to_string(maxRecordBytes_);
+    error_ += " bytes";
     nextLine_ = line;
     pos_ = at;
     skip_ = state;
