@@ -32,12 +32,31 @@ std::optional<SemProgram> parseProgram(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// "unknown test 'x' (use ...)", made at once: a batch may say it on every row.
+std::string unknown(std::string_view what, std::string_view name, std::string_view choices) {
+    constexpr std::string_view kUnknown = "unknown ";
+    const std::string shown = echoed(name);
+    std::string message;
+    message.reserve(kUnknown.size() + what.size() + shown.size() + choices.size() + 4);
+    message += kUnknown;
+    message += what;
+    message += " '";
+    message += shown;
+    message += "' ";
+    message += choices;
+    return message;
+}
+
+}  // namespace
+
 std::string unknownTest(std::string_view name) {
-    return "unknown test '" + echoed(name) + "' (use ml, sb or sb2010)";
+    return unknown("test", name, "(use ml, sb or sb2010)");
 }
 
 std::string unknownProgram(std::string_view name) {
-    return "unknown program '" + echoed(name) + "' (use eqs, mplus or lisrel)";
+    return unknown("program", name, "(use eqs, mplus or lisrel)");
 }
 
 namespace {
