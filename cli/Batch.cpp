@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -68,15 +67,29 @@ class Answerer {
         return position < record.fields.size() ? valueOf(record, position) : std::string_view();
     }
 
+    // "line N: " and the message, made at once: a file may be refused on every row.
+    static std::string placed(const Record& record, std::string_view message) {
+        constexpr std::string_view kLine = "line ";
+        const std::string line = std::to_string(record.line);
+        std::string text;
+        text.reserve(kLine.size() + line.size() + 2 + message.size());
+        text += kLine;
+        text += line;
+        text += ": ";
+        text += message;
+        return text;
+    }
+
     Outcome assess(const Record& record) const {
-        const auto refusal = [&record](std::string message, bool placed = true) {
+        const auto refusal = [&record](std::string_view message) {
             Outcome refused;
-            refused.check.message =
-                placed ? "line " + std::to_string(record.line) + ": " + message : message;
+            refused.check.message = placed(record, message);
             return refused;
         };
         if (!record.error.empty()) {
-            return refusal(record.error, false);
+            Outcome refused;  // the reader's message names its line itself
+            refused.check.message = record.error;
+            return refused;
         }
         if (record.fields.size() > header_.size()) {
             return refusal("the row has more fields than the header");
@@ -97,9 +110,7 @@ class Answerer {
         }
         Outcome outcome = evaluate(inputs, Naming::Column, decimal_);
         if (!outcome.check.accepted) {
-            std::string placed = "line " + std::to_string(record.line) + ": ";
-            placed.reserve(placed.size() + outcome.check.message.size());
-            outcome.check.message = std::move(placed += outcome.check.message);
+            outcome.check.message = placed(record, outcome.check.message);
         }
         return outcome;
     }
@@ -168,6 +179,7 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     const Answerer answerer(header, dialect, *writer);
 
     BatchSummary summary;
+    summary.refusedLines.reserve(kSummaryLines);
     if (!put(out, writer->header())) {
         summary.written = false;
         return summary;
@@ -186,11 +198,13 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     };
 
     unsigned threads = 0;  // asked for only when a second chunk comes
-    std::deque<std::future<Chunk>> pending;
+    // Oldest first. At most twice the threads, so taking the front costs nothing; a deque
+    // would allocate even for a file answered without threads.
+    std::vector<std::future<Chunk>> pending;
     std::vector<Chunk> spare;  // written chunks, whose storage the next ones reuse
     const auto writeOldest = [&] {
         Chunk chunk = pending.front().get();
-        pending.pop_front();
+        pending.erase(pending.begin());
         const bool written = write(chunk);
         spare.push_back(std::move(chunk));
         return written;
@@ -298,13 +312,21 @@ std::string refusalSummary(const BatchSummary& summary) {
     if (summary.refused == 0) {
         return {};
     }
-    std::string line = "nestry-cli: " + std::to_string(summary.refused) + " of " +
-                       std::to_string(summary.rows) + (summary.rows == 1 ? " row" : " rows") +
-                       " refused (" + (summary.refused == 1 ? "line" : "lines");
+    // Made in place, with room for ten line numbers of up to six digits.
+    std::string line;
+    line.reserve(64 + 8 * kSummaryLines);
+    line += "nestry-cli: ";
+    line += std::to_string(summary.refused);
+    line += " of ";
+    line += std::to_string(summary.rows);
+    line += summary.rows == 1 ? " row" : " rows";
+    line += summary.refused == 1 ? " refused (line" : " refused (lines";
     for (std::size_t i = 0; i < summary.refusedLines.size(); ++i) {
-        line += (i ? ", " : " ") + std::to_string(summary.refusedLines[i]);
+        line += i ? ", " : " ";
+        line += std::to_string(summary.refusedLines[i]);
     }
-    return line + (summary.refused > summary.refusedLines.size() ? ", ...)\n" : ")\n");
+    line += summary.refused > summary.refusedLines.size() ? ", ...)\n" : ")\n";
+    return line;
 }
 
 }  // namespace nestry::cli
