@@ -226,10 +226,12 @@ inline bool isPlacedRefusal(std::string_view message) {
     return false;
 }
 
-// A message is one line.
+// A message is one line. Each character is compared, not looked up in a set: find_first_of
+// calls memchr for every character, and under ASan each call is checked.
 inline void checkOneLine(std::string_view message) {
-    require(message.find_first_of("\r\n") == std::string_view::npos, "a message breaks its line",
-            message);
+    require(
+        std::none_of(message.begin(), message.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        "a message breaks its line", message);
 }
 
 // CPU time of this thread, which a busy machine does not inflate.
@@ -271,11 +273,16 @@ void checkBoundedWork(double limitSeconds, std::string_view what, const Work& wo
     }
 }
 
+// The text without its leading and trailing blanks, compared one by one (see checkOneLine).
 inline std::string_view trimmedBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos
-               ? std::string_view{}
-               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 inline std::optional<double> parseDouble(std::string_view text) {
