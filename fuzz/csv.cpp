@@ -10,7 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
+#include <istream>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -59,11 +60,35 @@ class TextStream : public std::streambuf {
     }
 };
 
-// The records of a text, one at a time, each checked for what holds for any record.
+// Output into a text kept from run to run, whose room a string stream would give up each time.
+class TextSink : public std::streambuf {
+  public:
+    std::string_view view() const { return text_; }
+    void clear() { text_.clear(); }
+
+  protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        text_.append(data, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text_ += traits_type::to_char_type(c);
+        }
+        return traits_type::not_eof(c);
+    }
+
+  private:
+    std::string text_;
+};
+
+// The records of a text, one at a time, each checked for what holds for any record. They are
+// read into a record the caller keeps from run to run, whose fields keep their room.
 class Records {
   public:
-    Records(std::string_view text, char separator, std::size_t bound = nestry::cli::kMaxRecordBytes)
-        : buffer_(text), in_(&buffer_), reader_(in_, bound, separator) {}
+    Records(std::string_view text, char separator, Record& into,
+            std::size_t bound = nestry::cli::kMaxRecordBytes)
+        : buffer_(text), in_(&buffer_), reader_(in_, bound, separator), record_(into) {}
 
     // The next record, or nullptr at the end of the text.
     const Record* next() {
@@ -83,12 +108,12 @@ class Records {
     TextStream buffer_;
     std::istream in_;
     nestry::cli::CsvReader reader_;
-    Record record_;
+    Record& record_;
 };
 
 // The records of a text, held flat: one text for all fields, and for each record where its
 // fields and its error lie. Under ASan every allocation costs, and a vector of strings for each
-// record made a sixth of a run's allocations.
+// record made a sixth of a run's allocations; one table serves every run.
 class Table {
     struct Span {
         std::size_t at;
@@ -103,7 +128,12 @@ class Table {
     };
 
   public:
-    Table(std::string_view text, char separator) {
+    // Reads the text, in the room the last text left.
+    void read(std::string_view text, char separator) {
+        text_.clear();
+        fields_.clear();
+        quoted_.clear();
+        rows_.clear();
         // Room made at once: a field ends at a separator or a line end, a record at a line end.
         const auto count = [text](auto which) {
             return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), which));
@@ -114,7 +144,7 @@ class Table {
         fields_.reserve(fields);
         quoted_.reserve(fields);
         text_.reserve(text.size());
-        Records reads(text, separator);
+        Records reads(text, separator, record_);
         while (const Record* record = reads.next()) {
             rows_.push_back({record->line, fields_.size(), record->fields.size(), text_.size(),
                              record->error.size()});
@@ -168,6 +198,7 @@ class Table {
     std::vector<Span> fields_;
     std::string quoted_;  // a character for each field, as in Record
     std::vector<Entry> rows_;
+    Record record_;  // each record as read
 };
 
 bool writtenBack(const Table::Row& read) {
@@ -177,7 +208,9 @@ bool writtenBack(const Table::Row& read) {
 // Every record, written back field by field, reads as itself. A first line of its own keeps
 // a field that starts like a byte-order mark from standing at the start.
 void checkRoundTrip(const Table& reads, char separator, std::size_t size) {
-    std::string written = "first\n";
+    static std::string written;
+    static Record record;
+    written = "first\n";
     written.reserve(2 * size + 16);
     for (std::size_t r = 0; r < reads.size(); ++r) {
         const Table::Row read = reads[r];
@@ -196,7 +229,7 @@ void checkRoundTrip(const Table& reads, char separator, std::size_t size) {
         }
         written += '\n';
     }
-    Records again(written, separator);
+    Records again(written, separator, record);
     const Record* first = again.next();
     require(first && first->fields.size() == 1 && first->fields[0] == "first",
             "records written back read otherwise");
@@ -222,7 +255,8 @@ void checkSmallBound(std::string_view text, char separator, const Table& reads) 
         }
     }
     constexpr std::size_t kBound = 16;
-    Records small(text, separator, kBound);
+    static Record record;
+    Records small(text, separator, record, kBound);
     for (std::size_t i = 0; i < reads.size(); ++i) {
         const Table::Row r = reads[i];
         const Record* s = small.next();
@@ -270,6 +304,9 @@ struct Plan {
     std::array<std::size_t, kInputColumns.size()> at;
     std::vector<std::size_t> written;     // header positions, kAbsent for a request column left out
     std::vector<std::string_view> names;  // of the output's columns
+    // For each header position: the request column it names, and the one its column goes before.
+    std::vector<std::size_t> columnAt;
+    std::vector<std::size_t> anchor;
 };
 
 bool planOf(const Table::Row& header, Plan& plan) {
@@ -279,7 +316,8 @@ bool planOf(const Table::Row& header, Plan& plan) {
     plan.written.reserve(size + kInputColumns.size());
     plan.names.clear();
     plan.names.reserve(size + kInputColumns.size());
-    std::vector<std::size_t> columnAt(size, kAbsent);
+    std::vector<std::size_t>& columnAt = plan.columnAt;
+    columnAt.assign(size, kAbsent);
     bool any = false;
     for (std::size_t i = 0; i < size; ++i) {
         for (std::size_t c = 0; c < kInputColumns.size(); ++c) {
@@ -297,7 +335,8 @@ bool planOf(const Table::Row& header, Plan& plan) {
         return false;
     }
     // The request column each of the user's columns goes before, or after them all.
-    std::vector<std::size_t> anchor(size, kAbsent);
+    std::vector<std::size_t>& anchor = plan.anchor;
+    anchor.assign(size, kAbsent);
     for (std::size_t i = size, next = kInputColumns.size(); i-- > 0;) {
         if (columnAt[i] == kAbsent) {
             anchor[i] = next;
@@ -359,7 +398,8 @@ std::string pointed(std::string_view text, char decimal) {
 void checkBatch(const Table& input, std::string_view written, const Plan& plan, std::size_t first,
                 char separator, std::string_view err) {
     const char decimal = separator == ';' ? ',' : '.';
-    Records output(written, separator);
+    static Record record;
+    Records output(written, separator, record);
     const Record* head = output.next();
     require(head && head->error.empty(), "no header row written");
     const std::vector<std::string>& header = head->fields;
@@ -456,12 +496,18 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
             texts, rchi, rdf, {bs, ns, m10s}, decimal);
     }
     require(!output.next(), "more output rows than input rows");
-    const std::string summary = refused == 0
-                                    ? std::string()
-                                    : "nestry-cli: " + std::to_string(refused) + " of " +
-                                          std::to_string(rows) + (rows == 1 ? " row" : " rows") +
-                                          " refused (" + (refused == 1 ? "line" : "lines") + lines +
-                                          (refused > 10 ? ", ...)\n" : ")\n");
+    static std::string summary;  // made in place: its room stays from run to run
+    summary.clear();
+    if (refused > 0) {
+        summary += "nestry-cli: ";
+        summary += std::to_string(refused);
+        summary += " of ";
+        summary += std::to_string(rows);
+        summary += rows == 1 ? " row refused (" : " rows refused (";
+        summary += refused == 1 ? "line" : "lines";
+        summary += lines;
+        summary += refused > 10 ? ", ...)\n" : ")\n";
+    }
     require(err == summary, "standard error is not the summary of the refused rows", err);
 }
 
@@ -473,19 +519,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istream peek(&peekBuffer);
     const char separator = nestry::cli::CsvReader(peek).guessSeparator();
     require(separator == ',' || separator == ';', "a separator of neither dialect");
-    const Table input(text, separator);
+    static Table input;
+    input.read(text, separator);
     checkRoundTrip(input, separator, text.size());
     checkSmallBound(text, separator, input);
 
     int status = 0;
-    std::ostringstream out;
-    std::ostringstream err;
+    static TextSink outText;
+    static TextSink errText;
+    std::ostream out(&outText);
+    std::ostream err(&errText);
     nestry::fuzz::checkBoundedWork(1.0, "a batch took more than 1 s", [&] {
+        static const std::vector<std::string> kArguments = {"--csv", "-"};
         TextStream inBuffer(text);
         std::istream in(&inBuffer);
-        out.str({});
-        err.str({});
-        status = nestry::cli::run({"--csv", "-"}, in, out, err);
+        outText.clear();
+        errText.clear();
+        out.clear();
+        err.clear();
+        status = nestry::cli::run(kArguments, in, out, err);
     });
 
     // The header: the first record that is not an empty row.
@@ -493,22 +545,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (first < input.size() && emptyRow(input[first])) {
         ++first;
     }
-    Plan plan;
+    static Plan plan;
     const bool readable =
         first < input.size() && input[first].error().empty() && planOf(input[first], plan);
     require(status >= 0 && status <= 2, "exit status outside 0 to 2", std::to_string(status));
     require((status == 2) == !readable, "a header taken otherwise than it reads",
             std::to_string(status));
-    const std::string_view errors = err.view();
+    const std::string_view errors = errText.view();
     if (status == 2) {
-        require(out.view().empty(), "a usage error with output");
+        require(outText.view().empty(), "a usage error with output");
         require(errors.starts_with("nestry-cli: ") &&
                     errors.ends_with("\nTry 'nestry-cli --help' for more information.\n"),
                 "an input error without its message and hint", errors);
         require(errors.find('\n') < 2000, "an input error message that repeats the input");
         return 0;
     }
-    checkBatch(input, out.view(), plan, first, separator, errors);
+    checkBatch(input, outText.view(), plan, first, separator, errors);
     require((status == 1) == !errors.empty(), "exit status does not say whether a row was refused");
     return 0;
 }
