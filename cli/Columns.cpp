@@ -24,9 +24,9 @@ const std::vector<std::string_view>& requestColumns() {
     return columns;
 }
 
-Header::Header(std::vector<std::string> names, std::size_t line)
-    : names_(std::move(names)), requestPositions_(requestColumns().size(), kAbsent) {
+Header::Header(std::vector<std::string> names, std::size_t line) : names_(std::move(names)) {
     const std::vector<std::string_view>& columns = requestColumns();
+    requestPositions_.fill(kAbsent);
     kept_.reserve(names_.size());
     written_.reserve(names_.size() + columns.size());
     const auto where = [line] { return "line " + std::to_string(line) + ": "; };

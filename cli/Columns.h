@@ -3,7 +3,9 @@
 // The columns of a batch: those of a request, found by name in any case, and the user's own
 // (an ID, a model name, R's row names), which are kept and written back beside the results.
 
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@ namespace nestry::cli {
 
 // The columns of a request, in the order they are written: the choices, then the entry fields.
 const std::vector<std::string_view>& requestColumns();
+inline constexpr std::size_t kRequestColumns = 2 + std::size(kDiffFields);
 
 // The result texts of a batch, after the input columns and before Warn and message.
 inline constexpr ShownResult kResultColumns[] = {kRCHIShown, kRDFShown,  kRPShown,    kBSShown,
@@ -32,7 +35,9 @@ class Header {
 
     // Where each request column (requestColumns() order) stands in the header, or kAbsent.
     static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
-    const std::vector<std::size_t>& requestPositions() const { return requestPositions_; }
+    const std::array<std::size_t, kRequestColumns>& requestPositions() const {
+        return requestPositions_;
+    }
 
     // A column of the output's input part: its header position (kAbsent for a request column
     // the header leaves out) and its name as written.
@@ -48,7 +53,7 @@ class Header {
 
   private:
     std::vector<std::string> names_;
-    std::vector<std::size_t> requestPositions_;
+    std::array<std::size_t, kRequestColumns> requestPositions_;
     std::vector<Column> written_;
     std::vector<std::size_t> kept_;
 };
