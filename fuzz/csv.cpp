@@ -88,7 +88,20 @@ class Records {
   public:
     Records(std::string_view text, char separator, Record& into,
             std::size_t bound = nestry::cli::kMaxRecordBytes)
-        : buffer_(text), in_(&buffer_), reader_(in_, bound, separator), record_(into) {}
+        : buffer_(text),
+          in_(&buffer_),
+          reader_(in_, bound, separator),
+          record_(into),
+          separator_(separator) {}
+
+    // The same, in the dialect the header shows, guessed as nestry-cli guesses it.
+    Records(std::string_view text, Record& into) : Records(text, ',', into) {
+        separator_ = reader_.guessSeparator();
+        require(separator_ == ',' || separator_ == ';', "a separator of neither dialect");
+        reader_.setSeparator(separator_);
+    }
+
+    char separator() const { return separator_; }
 
     // The next record, or nullptr at the end of the text.
     const Record* next() {
@@ -109,6 +122,7 @@ class Records {
     std::istream in_;
     nestry::cli::CsvReader reader_;
     Record& record_;
+    char separator_;
 };
 
 // The records of a text, held flat: one text for all fields, and for each record where its
@@ -128,12 +142,15 @@ class Table {
     };
 
   public:
-    // Reads the text, in the room the last text left.
-    void read(std::string_view text, char separator) {
+    // Reads the text in the dialect its header shows, in the room the last text left.
+    void read(std::string_view text) {
         text_.clear();
         fields_.clear();
         quoted_.clear();
         rows_.clear();
+        Records reads(text, record_);
+        separator_ = reads.separator();
+        const char separator = separator_;
         // Room made at once: a field ends at a separator or a line end, a record at a line end.
         const auto count = [text](auto which) {
             return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), which));
@@ -144,7 +161,6 @@ class Table {
         fields_.reserve(fields);
         quoted_.reserve(fields);
         text_.reserve(text.size());
-        Records reads(text, separator, record_);
         while (const Record* record = reads.next()) {
             rows_.push_back({record->line, fields_.size(), record->fields.size(), text_.size(),
                              record->error.size()});
@@ -186,6 +202,7 @@ class Table {
         const Entry& entry_;
     };
 
+    char separator() const { return separator_; }
     std::size_t size() const { return rows_.size(); }
     Row operator[](std::size_t index) const { return Row(*this, index); }
 
@@ -199,6 +216,7 @@ class Table {
     std::string quoted_;  // a character for each field, as in Record
     std::vector<Entry> rows_;
     Record record_;  // each record as read
+    char separator_ = ',';
 };
 
 bool writtenBack(const Table::Row& read) {
@@ -515,12 +533,9 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    TextStream peekBuffer(text);
-    std::istream peek(&peekBuffer);
-    const char separator = nestry::cli::CsvReader(peek).guessSeparator();
-    require(separator == ',' || separator == ';', "a separator of neither dialect");
     static Table input;
-    input.read(text, separator);
+    input.read(text);
+    const char separator = input.separator();
     checkRoundTrip(input, separator, text.size());
     checkSmallBound(text, separator, input);
 
