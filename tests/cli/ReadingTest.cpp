@@ -241,6 +241,34 @@ TEST(Reading, LargeBatchAnswersEachRowAsAlone) {
     EXPECT_EQ(r.out, expected);
 }
 
+// More chunks than are ever in hand at once (twice the most threads), so that later chunks are
+// read into the room of written ones: each row gets its own answer, and nothing of the rows
+// that chunk held before.
+TEST(Reading, ReusedChunksHoldOnlyTheirOwnRows) {
+    constexpr std::size_t kRows = 20 * 4096;
+    const std::string kinds[] = {"ml,,100,50,110,52,,,,", "sb,eqs,100,50,120,55,80,100,,",
+                                 "ml,,100,5x,110,52,,,,"};
+    std::string alone[std::size(kinds)];
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        alone[k] =
+            run({"--csv", "-"}, kHeader + "\n" + kinds[k] + "\n").out.substr(kOutHeader.size());
+    }
+    std::string input = kHeader + "\n";
+    std::string expected = kOutHeader;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        const std::size_t kind = i % 5000 == 17 ? 2 : i % 2;
+        input += kinds[kind] + "\n";
+        std::string row = alone[kind];
+        if (kind == 2) {
+            row.replace(row.find("line 2: "), 6, "line " + std::to_string(i + 2));
+        }
+        expected += row;
+    }
+    const Outcome r = run({"--csv", "-"}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == expected) << "the output differs from the rows answered alone";
+}
+
 // A closed quoted field that spans lines beyond the bound is one row; the rows after it are
 // read as rows, and nothing inside it is.
 TEST(Reading, LongQuotedFieldIsOneRow) {
