@@ -20,7 +20,6 @@
 #include "Cli.h"
 #include "Csv.h"
 #include "Invariants.h"
-#include "Rows.h"
 
 using nestry::fuzz::require;
 
@@ -36,7 +35,6 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 using nestry::cli::Record;
-using nestry::cli::Row;
 using nestry::fuzz::kFieldCount;
 using nestry::fuzz::trimmedBlanks;
 
@@ -127,51 +125,101 @@ class Records {
     char separator_;
 };
 
-// The records of a text, held flat as a batch holds a chunk's, in the dialect its header
-// shows. Under ASan every allocation costs: one table serves every run, in the room the last
-// one left.
+// The records of a text, held flat: one text for all fields, and for each record where its
+// fields and its error lie. Under ASan every allocation costs, and a vector of strings for each
+// record made a sixth of a run's allocations; one table serves every run.
 class Table {
+    struct Span {
+        std::size_t at;
+        std::size_t size;
+    };
+    struct Entry {
+        std::size_t line;
+        std::size_t first;  // in fields_
+        std::size_t count;
+        std::size_t errorAt;  // in text_
+        std::size_t errorSize;
+    };
+
   public:
+    // Reads the text in the dialect its header shows, in the room the last text left.
     void read(std::string_view text) {
+        text_.clear();
+        fields_.clear();
+        quoted_.clear();
         rows_.clear();
         Records reads(text, record_);
         separator_ = reads.separator();
+        const char separator = separator_;
         // Room made at once: a field ends at a separator or a line end, a record at a line end.
         const auto count = [text](auto which) {
             return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), which));
         };
         const std::size_t lineEnds = count([](char c) { return c == '\n' || c == '\r'; });
-        const std::size_t fields = lineEnds + count([this](char c) { return c == separator_; }) + 1;
-        rows_.reserve(lineEnds + 1, fields, text.size());
+        const std::size_t fields = lineEnds + count([=](char c) { return c == separator; }) + 1;
+        rows_.reserve(lineEnds + 1);
+        fields_.reserve(fields);
+        quoted_.reserve(fields);
+        text_.reserve(text.size());
         while (const Record* record = reads.next()) {
-            rows_.add(*record);
+            rows_.push_back({record->line, fields_.size(), record->fields.size(), text_.size(),
+                             record->error.size()});
+            text_ += record->error;
+            for (const std::string& field : record->fields) {
+                fields_.push_back({text_.size(), field.size()});
+                text_ += field;
+            }
+            quoted_ += record->quoted;
         }
     }
 
+    // One record as read: its line, its fields and which were quoted, or its error.
+    class Row {
+      public:
+        Row(const Table& table, std::size_t index) : table_(table), entry_(table.rows_[index]) {}
+        std::size_t line() const { return entry_.line; }
+        std::size_t size() const { return entry_.count; }
+        std::string_view operator[](std::size_t i) const {
+            return table_.at(table_.fields_[entry_.first + i]);
+        }
+        bool quoted(std::size_t i) const { return table_.quoted_[entry_.first + i] != '\0'; }
+        std::string_view error() const { return table_.at({entry_.errorAt, entry_.errorSize}); }
+        // The same fields as a record read again.
+        bool sameFields(const Record& other) const {
+            if (other.fields.size() != size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < size(); ++i) {
+                if (other.fields[i] != (*this)[i]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+      private:
+        const Table& table_;
+        const Entry& entry_;
+    };
+
     char separator() const { return separator_; }
     std::size_t size() const { return rows_.size(); }
-    Row operator[](std::size_t index) const { return rows_[index]; }
+    Row operator[](std::size_t index) const { return Row(*this, index); }
 
   private:
-    nestry::cli::Rows rows_;
+    std::string_view at(Span span) const {
+        return std::string_view(text_).substr(span.at, span.size);
+    }
+
+    std::string text_;
+    std::vector<Span> fields_;
+    std::string quoted_;  // a character for each field, as in Record
+    std::vector<Entry> rows_;
     Record record_;  // each record as read
     char separator_ = ',';
 };
 
-// The row holds the same fields as a record read again.
-bool sameFields(const Row& row, const Record& other) {
-    if (other.fields.size() != row.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        if (other.fields[i] != row[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool writtenBack(const Row& read) {
+bool writtenBack(const Table::Row& read) {
     return read.error().empty() && !(read.size() == 1 && read[0].empty());
 }
 
@@ -183,7 +231,7 @@ void checkRoundTrip(const Table& reads, char separator, std::size_t size) {
     written = "first\n";
     written.reserve(2 * size + 16);
     for (std::size_t r = 0; r < reads.size(); ++r) {
-        const Row read = reads[r];
+        const Table::Row read = reads[r];
         if (!writtenBack(read)) {
             continue;
         }
@@ -204,13 +252,13 @@ void checkRoundTrip(const Table& reads, char separator, std::size_t size) {
     require(first && first->fields.size() == 1 && first->fields[0] == "first",
             "records written back read otherwise");
     for (std::size_t r = 0; r < reads.size(); ++r) {
-        const Row read = reads[r];
+        const Table::Row read = reads[r];
         if (!writtenBack(read)) {
             continue;
         }
         const Record* back = again.next();
         require(back, "records written back read as fewer");
-        require(sameFields(read, *back), "a record written back reads otherwise");
+        require(read.sameFields(*back), "a record written back reads otherwise");
     }
     require(!again.next(), "records written back read as more");
 }
@@ -228,12 +276,12 @@ void checkSmallBound(std::string_view text, char separator, const Table& reads) 
     static Record record;
     Records small(text, separator, record, kBound);
     for (std::size_t i = 0; i < reads.size(); ++i) {
-        const Row r = reads[i];
+        const Table::Row r = reads[i];
         const Record* s = small.next();
         require(s, "a small bound reads fewer records");
         require(s->line == r.line(), "a small bound puts a record on another line");
         if (s->error.empty()) {
-            require(sameFields(r, *s), "a small bound reads a record otherwise");
+            require(r.sameFields(*s), "a small bound reads a record otherwise");
         } else {
             const auto rest = nestry::fuzz::after(s->error, {"line ", std::to_string(r.line())});
             require(rest && *rest == ": the row is longer than 16 bytes",
@@ -250,12 +298,12 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 // A cell with no value: blanks, or NA written without quotes.
-bool missing(const Row& record, std::size_t i) {
+bool missing(const Table::Row& record, std::size_t i) {
     const std::string_view text = trimmedBlanks(record[i]);
     return text.empty() || (text == "NA" && !record.quoted(i));
 }
 
-bool emptyRow(const Row& record) {
+bool emptyRow(const Table::Row& record) {
     if (!record.error().empty()) {
         return false;
     }
@@ -279,7 +327,7 @@ struct Plan {
     std::vector<std::size_t> anchor;
 };
 
-bool planOf(const Row& header, Plan& plan) {
+bool planOf(const Table::Row& header, Plan& plan) {
     const std::size_t size = header.size();
     plan.at.fill(kAbsent);
     plan.written.clear();
@@ -340,7 +388,7 @@ std::string lower(std::string_view text) {
 }
 
 // A row's message: its line, then what the reader, the names or the check found.
-bool isRowMessage(std::string_view message, const Row& in) {
+bool isRowMessage(std::string_view message, const Table::Row& in) {
     if (!in.error().empty()) {
         return message == in.error();
     }
@@ -387,7 +435,7 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
     std::size_t refused = 0;
     std::string lines;
     for (std::size_t r = first + 1; r < input.size(); ++r) {
-        const Row in = input[r];
+        const Table::Row in = input[r];
         if (emptyRow(in)) {
             continue;
         }
