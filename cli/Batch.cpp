@@ -16,7 +16,6 @@
 #include "Dialect.h"
 #include "Errors.h"
 #include "Request.h"
-#include "Rows.h"
 #include "Text.h"
 #include "Writers.h"
 
@@ -26,9 +25,13 @@ namespace {
 
 // The value of a cell without its blanks; empty where it has none: blanks alone, or R's NA
 // written without quotes.
-std::string_view valueOf(std::string_view cell, bool quoted) {
-    const std::string_view text = trimmed(cell);
-    return text == "NA" && !quoted ? std::string_view() : text;
+std::string_view valueOf(const Record& record, std::size_t position) {
+    const std::string_view text = trimmed(record.fields[position]);
+    return text == "NA" && !record.quoted[position] ? std::string_view() : text;
+}
+
+bool isMissing(const Record& record, std::size_t position) {
+    return valueOf(record, position).empty();
 }
 
 // A record of missing cells alone gives no row: a blank line, or a spreadsheet's empty row.
@@ -37,7 +40,7 @@ bool isEmptyRow(const Record& record) {
         return false;
     }
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        if (!valueOf(record.fields[i], record.quoted[i] != '\0').empty()) {
+        if (!isMissing(record, i)) {
             return false;
         }
     }
@@ -50,25 +53,24 @@ class Answerer {
     Answerer(const Header& header, Dialect dialect, const RowWriter& writer)
         : header_(header), decimal_(dialect.decimal), writer_(writer) {}
 
-    // Appends the row's output row; false when the row is refused.
-    bool answer(const Row& row, std::string& rows) const {
-        const Outcome outcome = assess(row);
-        writer_.row(rows, row, outcome);
+    // Appends the record's output row; false when the row is refused.
+    bool answer(const Record& record, std::string& rows) const {
+        const Outcome outcome = assess(record);
+        writer_.row(rows, record, outcome);
         return outcome.check.accepted;
     }
 
   private:
-    // The text of a request column in the row, without blanks; empty where it is missing.
-    std::string_view cell(const Row& row, std::size_t column) const {
+    // The text of a request column in the record, without blanks; empty where it is missing.
+    std::string_view cell(const Record& record, std::size_t column) const {
         const std::size_t position = header_.requestPositions()[column];
-        return position < row.size() ? valueOf(row[position], row.quoted(position))
-                                     : std::string_view();
+        return position < record.fields.size() ? valueOf(record, position) : std::string_view();
     }
 
     // "line N: " and the message, made at once: a file may be refused on every row.
-    static std::string placed(const Row& row, std::string_view message) {
+    static std::string placed(const Record& record, std::string_view message) {
         constexpr std::string_view kLine = "line ";
-        const std::string line = std::to_string(row.line());
+        const std::string line = std::to_string(record.line);
         std::string text;
         text.reserve(kLine.size() + line.size() + 2 + message.size());
         text += kLine;
@@ -78,22 +80,22 @@ class Answerer {
         return text;
     }
 
-    Outcome assess(const Row& row) const {
-        const auto refusal = [&row](std::string_view message) {
+    Outcome assess(const Record& record) const {
+        const auto refusal = [&record](std::string_view message) {
             Outcome refused;
-            refused.check.message = placed(row, message);
+            refused.check.message = placed(record, message);
             return refused;
         };
-        if (!row.error().empty()) {
+        if (!record.error.empty()) {
             Outcome refused;  // the reader's message names its line itself
-            refused.check.message = row.error();
+            refused.check.message = record.error;
             return refused;
         }
-        if (row.size() > header_.size()) {
+        if (record.fields.size() > header_.size()) {
             return refusal("the row has more fields than the header");
         }
-        const std::string_view testName = cell(row, 0);
-        const std::string_view programName = cell(row, 1);
+        const std::string_view testName = cell(record, 0);
+        const std::string_view programName = cell(record, 1);
         const auto test = parseTest(testName);
         if (!test) {
             return refusal(unknownTest(testName));
@@ -104,11 +106,11 @@ class Answerer {
         }
         DiffInputViews inputs{*test, *program, {}};
         for (std::size_t f = 0; f < inputs.texts.size(); ++f) {
-            inputs.texts[f] = cell(row, f + 2);
+            inputs.texts[f] = cell(record, f + 2);
         }
         Outcome outcome = evaluate(inputs, Naming::Column, decimal_);
         if (!outcome.check.accepted) {
-            outcome.check.message = placed(row, outcome.check.message);
+            outcome.check.message = placed(record, outcome.check.message);
         }
         return outcome;
     }
@@ -126,13 +128,12 @@ class Answerer {
 constexpr std::size_t kChunkRecords = 4096;
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 constexpr unsigned kMostThreads = 8;
-// Room made at once in a new chunk: so many records of so many bytes each.
-constexpr std::size_t kFirstRecords = 16;
-constexpr std::size_t kFirstRecordBytes = 64;
+constexpr std::size_t kFirstRecords = 16;  // room made at once in a new chunk
 
 struct Chunk {
-    Rows records;      // the input rows, as read
-    std::string rows;  // their output rows
+    std::vector<Record> records;  // the first count hold this chunk's, the rest are kept for reuse
+    std::size_t count = 0;
+    std::string rows;
     std::size_t refused = 0;
     std::vector<std::size_t> refusedLines;  // the first kSummaryLines
 };
@@ -140,16 +141,15 @@ struct Chunk {
 void answer(Chunk& chunk, const Answerer& answerer) {
     constexpr std::size_t kRowBytes = 128;  // about a row of results, to reserve at once
     chunk.rows.clear();
-    chunk.rows.reserve(chunk.records.size() * kRowBytes);
+    chunk.rows.reserve(chunk.count * kRowBytes);
     chunk.refused = 0;
     chunk.refusedLines.clear();
     chunk.refusedLines.reserve(kSummaryLines);
-    for (std::size_t r = 0; r < chunk.records.size(); ++r) {
-        const Row row = chunk.records[r];
-        if (!answerer.answer(row, chunk.rows)) {
+    for (std::size_t r = 0; r < chunk.count; ++r) {
+        if (!answerer.answer(chunk.records[r], chunk.rows)) {
             ++chunk.refused;
             if (chunk.refusedLines.size() < kSummaryLines) {
-                chunk.refusedLines.push_back(row.line());
+                chunk.refusedLines.push_back(chunk.records[r].line);
             }
         }
     }
@@ -186,7 +186,7 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     }
     // Counts a chunk's rows and writes them; false when the output failed.
     const auto write = [&](const Chunk& chunk) {
-        summary.rows += chunk.records.size();
+        summary.rows += chunk.count;
         summary.refused += chunk.refused;
         for (std::size_t line : chunk.refusedLines) {
             if (summary.refusedLines.size() < kSummaryLines) {
@@ -209,25 +209,33 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
         spare.push_back(std::move(chunk));
         return written;
     };
-    Record record;  // each as read; its fields keep their room from one to the next
     for (bool more = true; more;) {
         Chunk chunk;
         if (!spare.empty()) {
             chunk = std::move(spare.back());
             spare.pop_back();
         } else {
-            chunk.records.reserve(kFirstRecords, kFirstRecords * header.size(),
-                                  kFirstRecords * kFirstRecordBytes);
+            chunk.records.reserve(kFirstRecords);
         }
-        chunk.records.clear();
-        while (chunk.records.size() < kChunkRecords && chunk.records.bytes() < kChunkBytes) {
+        chunk.count = 0;
+        std::size_t bytes = 0;
+        while (chunk.count < kChunkRecords && bytes < kChunkBytes) {
+            if (chunk.count == chunk.records.size()) {
+                // The fields of a row, made at once.
+                chunk.records.emplace_back().fields.reserve(header.size());
+            }
+            Record& record = chunk.records[chunk.count];
             if (!reader.next(record)) {
                 more = false;
                 break;
             }
-            if (!isEmptyRow(record)) {
-                chunk.records.add(record);
+            if (isEmptyRow(record)) {
+                continue;
             }
+            for (const std::string& field : record.fields) {
+                bytes += field.size() + 1;
+            }
+            ++chunk.count;
         }
         // All of a small input in hand is answered here, without a thread.
         if (!more && pending.empty()) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "Csv.h"
 #include "Json.h"
 #include "Text.h"
 
@@ -115,11 +114,11 @@ class CsvRows : public RowWriter {
         return line;
     }
 
-    void row(std::string& out, const Row& input, const Outcome& outcome) const override {
-        const std::size_t given = input.size();
+    void row(std::string& out, const Record& record, const Outcome& outcome) const override {
+        const std::size_t given = record.fields.size();
         for (const Header::Column& column : header_.written()) {
             if (column.position < given) {
-                appendCell(out, input[column.position], input.quoted(column.position));
+                appendCell(out, record.fields[column.position], record.quoted[column.position]);
             } else {
                 out += dialect_.separator;
             }
@@ -189,9 +188,9 @@ class JsonLines : public RowWriter {
 
     std::string header() const override { return {}; }
 
-    void row(std::string& out, const Row& input, const Outcome& outcome) const override {
+    void row(std::string& out, const Record& record, const Outcome& outcome) const override {
         out += "{\"line\": ";
-        appendJsonNumber(out, static_cast<std::int64_t>(input.line()));
+        appendJsonNumber(out, static_cast<std::int64_t>(record.line));
         out += ", ";
         appendJsonMembers(out, outcome);
         out += ", \"kept\": {";
@@ -200,7 +199,9 @@ class JsonLines : public RowWriter {
             out += k ? ", " : "";
             out += keys_[k];
             out += ": ";
-            appendJsonString(out, kept[k] < input.size() ? input[kept[k]] : std::string_view());
+            appendJsonString(out, kept[k] < record.fields.size()
+                                      ? std::string_view(record.fields[kept[k]])
+                                      : std::string_view());
         }
         out += "}}\n";
     }

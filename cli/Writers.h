@@ -8,9 +8,9 @@
 #include <string>
 
 #include "Columns.h"
+#include "Csv.h"
 #include "Dialect.h"
 #include "Request.h"
-#include "Rows.h"
 
 namespace nestry::cli {
 
@@ -30,8 +30,8 @@ class RowWriter {
     virtual ~RowWriter() = default;
     // What comes before the first row, with its line end, if anything.
     virtual std::string header() const = 0;
-    // Appends the output row of the input row.
-    virtual void row(std::string& out, const Row& input, const Outcome& outcome) const = 0;
+    // Appends the output row of the record.
+    virtual void row(std::string& out, const Record& record, const Outcome& outcome) const = 0;
 };
 
 // CSV: the header's columns as the header describes them, each input cell as it was given,
