@@ -138,22 +138,48 @@ struct Chunk {
     std::vector<std::size_t> refusedLines;  // the first kSummaryLines
 };
 
-void answer(Chunk& chunk, const Answerer& answerer) {
+// Empties the chunk's output, with room for rows records.
+void startRows(Chunk& chunk, std::size_t rows) {
     constexpr std::size_t kRowBytes = 128;  // about a row of results, to reserve at once
     chunk.rows.clear();
-    chunk.rows.reserve(chunk.count * kRowBytes);
+    chunk.rows.reserve(rows * kRowBytes);
     chunk.refused = 0;
     chunk.refusedLines.clear();
     chunk.refusedLines.reserve(kSummaryLines);
-    for (std::size_t r = 0; r < chunk.count; ++r) {
-        if (!answerer.answer(chunk.records[r], chunk.rows)) {
-            ++chunk.refused;
-            if (chunk.refusedLines.size() < kSummaryLines) {
-                chunk.refusedLines.push_back(chunk.records[r].line);
-            }
+}
+
+void answer(Chunk& chunk, const Record& record, const Answerer& answerer) {
+    if (!answerer.answer(record, chunk.rows)) {
+        ++chunk.refused;
+        if (chunk.refusedLines.size() < kSummaryLines) {
+            chunk.refusedLines.push_back(record.line);
         }
     }
 }
+
+void answer(Chunk& chunk, const Answerer& answerer) {
+    startRows(chunk, chunk.count);
+    for (std::size_t r = 0; r < chunk.count; ++r) {
+        answer(chunk, chunk.records[r], answerer);
+    }
+}
+
+// How much a chunk holds while it is read.
+class Filling {
+  public:
+    bool full() const { return records_ >= kChunkRecords || bytes_ >= kChunkBytes; }
+    void add(const Record& record) {
+        ++records_;
+        for (const std::string& field : record.fields) {
+            bytes_ += field.size() + 1;
+        }
+    }
+    std::size_t records() const { return records_; }
+
+  private:
+    std::size_t records_ = 0;
+    std::size_t bytes_ = 0;
+};
 
 BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& options) {
     CsvReader reader(in);
@@ -209,7 +235,27 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
         spare.push_back(std::move(chunk));
         return written;
     };
-    for (bool more = true; more;) {
+    // The first chunk is answered as it is read, in the room of one record: most batches are a
+    // few rows, and a record kept for each would cost an allocation for each.
+    Chunk opening;
+    startRows(opening, kFirstRecords);
+    Record& record = first;  // its fields went to the header
+    record.fields.reserve(header.size());
+    Filling filled;
+    bool more = true;
+    while (more && !filled.full()) {
+        more = reader.next(record);
+        if (more && !isEmptyRow(record)) {
+            filled.add(record);
+            answer(opening, record, answerer);
+        }
+    }
+    opening.count = filled.records();
+    if (!write(opening) && more) {
+        return summary;  // the caller reports the failed write
+    }
+
+    while (more) {
         Chunk chunk;
         if (!spare.empty()) {
             chunk = std::move(spare.back());
@@ -218,26 +264,23 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
             chunk.records.reserve(kFirstRecords);
         }
         chunk.count = 0;
-        std::size_t bytes = 0;
-        while (chunk.count < kChunkRecords && bytes < kChunkBytes) {
+        Filling filling;
+        while (!filling.full()) {
             if (chunk.count == chunk.records.size()) {
                 // The fields of a row, made at once.
                 chunk.records.emplace_back().fields.reserve(header.size());
             }
-            Record& record = chunk.records[chunk.count];
-            if (!reader.next(record)) {
+            Record& next = chunk.records[chunk.count];
+            if (!reader.next(next)) {
                 more = false;
                 break;
             }
-            if (isEmptyRow(record)) {
-                continue;
+            if (!isEmptyRow(next)) {
+                filling.add(next);
+                ++chunk.count;
             }
-            for (const std::string& field : record.fields) {
-                bytes += field.size() + 1;
-            }
-            ++chunk.count;
         }
-        // All of a small input in hand is answered here, without a thread.
+        // A last chunk with none before it in hand is answered here, without a thread.
         if (!more && pending.empty()) {
             answer(chunk, answerer);
             write(chunk);
