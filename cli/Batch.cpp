@@ -164,20 +164,19 @@ void answer(Chunk& chunk, const Answerer& answerer) {
     }
 }
 
-// How much a chunk holds while it is read.
+// The input bytes a chunk holds while it is read; it is full at so many records or bytes.
 class Filling {
   public:
-    bool full() const { return records_ >= kChunkRecords || bytes_ >= kChunkBytes; }
+    bool full(std::size_t records) const {
+        return records >= kChunkRecords || bytes_ >= kChunkBytes;
+    }
     void add(const Record& record) {
-        ++records_;
         for (const std::string& field : record.fields) {
             bytes_ += field.size() + 1;
         }
     }
-    std::size_t records() const { return records_; }
 
   private:
-    std::size_t records_ = 0;
     std::size_t bytes_ = 0;
 };
 
@@ -243,14 +242,14 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     record.fields.reserve(header.size());
     Filling filled;
     bool more = true;
-    while (more && !filled.full()) {
+    while (more && !filled.full(opening.count)) {
         more = reader.next(record);
         if (more && !isEmptyRow(record)) {
             filled.add(record);
+            ++opening.count;
             answer(opening, record, answerer);
         }
     }
-    opening.count = filled.records();
     if (!write(opening) && more) {
         return summary;  // the caller reports the failed write
     }
@@ -265,7 +264,7 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
         }
         chunk.count = 0;
         Filling filling;
-        while (!filling.full()) {
+        while (!filling.full(chunk.count)) {
             if (chunk.count == chunk.records.size()) {
                 // The fields of a row, made at once.
                 chunk.records.emplace_back().fields.reserve(header.size());
