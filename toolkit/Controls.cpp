@@ -116,17 +116,30 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
+// A key that puts its own character in, unlike Ctrl+V or Shift+Insert.
+bool isTyping(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const QString text = key.text();
+    return text.size() == 1 && text[0].isPrint() &&
+           !(key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
 }  // namespace
 
-// Marks the user's edits while they run, so that the typing rule judges those only.
+// Marks the user's edits while they run, so that the typing rule judges those only. What the
+// rule refuses of a paste is told by a beep; a typed key is the key filters' to tell.
 class TextField::UserEdit {
   public:
-    UserEdit(TextField& field, bool active) : field_(field), active_(active) {
+    UserEdit(TextField& field, bool active, bool typed = false)
+        : field_(field), active_(active), typed_(typed) {
         field_.userEdits_ += active_ ? 1 : 0;
     }
     ~UserEdit() {
-        if (active_ && field_.userEdits_ == 1) {
-            field_.insertClipped();
+        if (active_ && field_.userEdits_ == 1 && std::exchange(field_.refused_, false) && !typed_) {
+            Beep();
         }
         field_.userEdits_ -= active_ ? 1 : 0;
     }
@@ -136,6 +149,7 @@ class TextField::UserEdit {
   private:
     TextField& field_;
     bool active_;
+    bool typed_;
 };
 
 // What the user puts into the field: digits only under a mask, and no more than the field
@@ -159,23 +173,21 @@ class TextField::TypingRule : public QValidator {
                before[before.size() - 1 - back] == input[input.size() - 1 - back])
             ++back;
         const qsizetype inserted = input.size() - front - back;
+        const auto refuse = [this] {
+            field_.refused_ = true;
+            return Invalid;
+        };
         if (!field_.mask_.isEmpty()) {
             for (qsizetype i = front; i < front + inserted; ++i) {
                 if (!input[i].isDigit())
-                    return Invalid;
+                    return refuse();
             }
         }
         const qsizetype room = field_.allowance_ - (input.size() - inserted);
         if (inserted > room) {
-            // A paste fills the room left, as Qt's own limit does. QLineEdit would forget its
-            // undo history if the rule shortened the text here, so the paste is refused and
-            // put in again, clipped, once the user's edit is over.
-            if (room > 0) {
-                field_.clipped_ =
-                    Clipped{before, static_cast<int>(front),
-                            static_cast<int>(before.size() - back - front), input.mid(front, room)};
-            }
-            return Invalid;
+            // Nothing of a paste that does not fit goes in: what fits of a number ("1.23456e+0"
+            // of "1.23456e+05", "12345" of "123456") would read as another number.
+            return refuse();
         }
         return Acceptable;
     }
@@ -211,19 +223,6 @@ void TextField::setMaximumCharacters(int count) {
 void TextField::editAsUser(const std::function<void()>& edit) {
     const UserEdit scope(*this, true);
     edit();
-}
-
-void TextField::insertClipped() {
-    const std::optional<Clipped> clipped = std::exchange(clipped_, std::nullopt);
-    if (!clipped || text() != clipped->before) {
-        return;
-    }
-    if (clipped->replaced > 0) {
-        setSelection(clipped->start, clipped->replaced);
-    } else {
-        setCursorPosition(clipped->start);
-    }
-    insert(clipped->inserted);
 }
 
 void TextField::setMask(const QString& mask) {
@@ -350,7 +349,7 @@ bool TextField::event(QEvent* event) {
         event->ignore();
         return true;
     }
-    const UserEdit scope(*this, isUserInput(event->type()));
+    const UserEdit scope(*this, isUserInput(event->type()), isTyping(*event));
     if (event->type() == QEvent::KeyPress && KeyDown) {
         const auto text = keyText(*static_cast<QKeyEvent*>(event));
         if (text && KeyDown(*text)) {

@@ -12,7 +12,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
-#include <optional>
 
 // The control kinds the windows are built from. Each is the Qt widget itself with the
 // program's event handlers as members; an empty handler leaves the event to Qt.
@@ -51,9 +50,10 @@ class TextField : public QLineEdit {
     // key from the field.
     std::function<bool(const QString& key)> KeyDown;
 
-    // Limits what the user types or pastes (0: no limit). The limit holds only while the user
-    // edits, so that setText, through whatever pointer, writes the whole text: a result or a
-    // copied value never loses a character. A longer text the program wrote cannot grow.
+    // Limits what the user types or pastes (0: no limit); a paste that does not fit is refused
+    // whole, with a beep. The limit holds only while the user edits, so that setText, through
+    // whatever pointer, writes the whole text: a result or a copied value never loses a
+    // character. A longer text the program wrote cannot grow.
     void setMaximumCharacters(int count);
     int maximumCharacters() const { return maximumCharacters_; }
 
@@ -100,15 +100,7 @@ class TextField : public QLineEdit {
     bool elided_ = false;
     class UserEdit;
     class TypingRule;
-    // A paste the limit clips: what it replaced in the text before, and what of it fits.
-    struct Clipped {
-        QString before;
-        int start;
-        int replaced;
-        QString inserted;
-    };
-    void insertClipped();
-    std::optional<Clipped> clipped_;
+    bool refused_ = false;  // the typing rule refused part of the user's edit in progress
     int maximumCharacters_ = 0;
     int limit() const;
     QString before_;     // the text before the edit in progress

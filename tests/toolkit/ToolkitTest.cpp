@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 
 #include "Application.h"
 #include "Controls.h"
@@ -97,15 +98,48 @@ class ToolkitTest : public QObject {
         QLineEdit& plain = field;
         plain.setText(result);
         QCOMPARE(field.text(), result);
+    }
 
-        // A paste fills what room there is, through the keyboard and through a menu.
-        QApplication::clipboard()->setText(QStringLiteral("98765432109876"));
-        field.clear();
-        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(field.text(), QStringLiteral("9876543210"));
-        field.clear();
-        field.editAsUser([&field] { field.paste(); });
-        QCOMPARE(field.text(), QStringLiteral("9876543210"));
+    // What fits of a number is another number, so a paste goes in whole or not at all, with a
+    // beep; the undo history stays.
+    void aPasteThatDoesNotFitIsRefusedWhole() {
+        PlainWindow window;
+        TextField field(window.content());
+        field.setMaximumCharacters(10);
+        int beeps = 0;
+        nestry::testing::app().setBeepObserver([&beeps] { ++beeps; });
+        const std::function<void()> routes[] = {
+            [&field] { QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier); },
+            [&field] { field.editAsUser([&field] { field.paste(); }); },
+        };
+        for (const auto& paste : routes) {
+            beeps = 0;
+            field.setText(QStringLiteral("12345"));
+            field.setCursorPosition(5);
+            QApplication::clipboard()->setText(QStringLiteral("678901"));  // one too many
+            paste();
+            QCOMPARE(field.text(), QStringLiteral("12345"));
+            QCOMPARE(beeps, 1);
+
+            QApplication::clipboard()->setText(QStringLiteral("67890"));  // exactly the room
+            paste();
+            QCOMPARE(field.text(), QStringLiteral("1234567890"));
+            QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(field.text(), QStringLiteral("12345"));
+
+            // In place of a selection there is the selection's room too.
+            field.selectAll();
+            QApplication::clipboard()->setText(QStringLiteral("1.2345e+05"));
+            paste();
+            QCOMPARE(field.text(), QStringLiteral("1.2345e+05"));
+            field.selectAll();
+            QApplication::clipboard()->setText(QStringLiteral("1.23456e+05"));
+            paste();
+            QCOMPARE(field.text(), QStringLiteral("1.2345e+05"));
+            QCOMPARE(beeps, 2);
+        }
+        QTest::keyClicks(&field, "9");  // a key that does not fit is the key filters' to tell
+        QCOMPARE(beeps, 2);
     }
 
     void maskAdmitsItsDigitPlacesOnly() {

@@ -329,12 +329,14 @@ class AccessibilityTest : public QObject {
         QVERIFY(!field("BCHIfld").hasSelectedText());
     }
 
-    // An assistive technology's edit is the user's: the field's limit holds, and a read-only
-    // field takes none.
+    // An assistive technology's edit is the user's: the field's limit holds, refusing what does
+    // not fit whole, and a read-only field takes none.
     void anEditByAssistiveTechnologyIsTheUsers() {
         select("MLRadioButton");
         QAccessibleInterface* df = QAccessible::queryAccessibleInterface(&field("BDFfld"));
         df->editableTextInterface()->insertText(0, "1234567");
+        QCOMPARE(field("BDFfld").text(), QString());
+        df->editableTextInterface()->insertText(0, "12345");
         QCOMPARE(field("BDFfld").text(), QString("12345"));
         df->setText(QAccessible::Value, "42");
         QCOMPARE(field("BDFfld").text(), QString("42"));

@@ -296,6 +296,26 @@ class CalculatorTest : public QObject {
                  (QStringList{"30.000", "24.343", ".0002"}));
     }
 
+    // R prints 123456 as 1.23456e+05, eleven characters: the ten a chi-square field takes would
+    // read as 1.23456. Such a paste goes in whole or not at all.
+    void aPasteLongerThanTheFieldChangesNothing() {
+        select("MLRadioButton");
+        type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "130"}, {"NDFfld", "55"}});
+        const std::pair<const char*, const char*> pastes[] = {{"NCHIfld", "1.23456e+05"},
+                                                              {"NDFfld", "123456"}};
+        for (const auto& [name, text] : pastes) {
+            field(name).setFocus();
+            field(name).selectAll();
+            QApplication::clipboard()->setText(text);
+            w().EditPaste().trigger();
+        }
+        QCOMPARE(beeps_, 2);
+        QCOMPARE(w().NCHIfld().text(), QStringLiteral("130"));
+        QCOMPARE(w().NDFfld().text(), QStringLiteral("55"));
+        press(w().computeBtn());
+        QCOMPARE(w().RCHIfld().text(), QStringLiteral("30.000"));
+    }
+
     void mlResultsAppearAndStayThroughARefusal() {
         select("MLRadioButton");
         type({{"BCHIfld", "100"}, {"BDFfld", "50"}, {"NCHIfld", "110"}, {"NDFfld", "52"}});

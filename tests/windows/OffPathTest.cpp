@@ -265,9 +265,9 @@ class OffPathTest : public QObject {
         QCOMPARE(w().NCHIfld().text(), QStringLiteral("110"));
     }
 
-    // A paste longer than the field takes is clipped to its limit, and is an edit like any
-    // other: Undo takes it back, and the typing before it stays undoable.
-    void aClippedPasteCanBeUndone_data() {
+    // A paste longer than the room left is refused whole, whatever it would replace: the
+    // field and its undo history stay as they were. One that fits is an edit like any other.
+    void aPasteThatDoesNotFitLeavesTheFieldAndItsUndo_data() {
         QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("overSelection");
         QTest::newRow("Ctrl+V") << "Ctrl+V" << false;
@@ -275,23 +275,27 @@ class OffPathTest : public QObject {
         QTest::newRow("Ctrl+V over a selection") << "Ctrl+V" << true;
     }
 
-    void aClippedPasteCanBeUndone() {
+    void aPasteThatDoesNotFitLeavesTheFieldAndItsUndo() {
         QFETCH(QString, route);
         QFETCH(bool, overSelection);
         select("MLRadioButton");
         QCOMPARE(focused(), QStringLiteral("BCHIfld"));
         type({{"BCHIfld", "12"}});
-        if (overSelection)
-            key(Qt::Key_A, Qt::ControlModifier);
-        QApplication::clipboard()->setText(QStringLiteral("3456789012345"));
-        if (route == "Ctrl+V")
-            key(Qt::Key_V, Qt::ControlModifier);
-        else
-            w().EditPaste().trigger();
+        const auto paste = [&](const char* text) {
+            if (overSelection)
+                key(Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(text);
+            if (route == "Ctrl+V")
+                key(Qt::Key_V, Qt::ControlModifier);
+            else
+                w().EditPaste().trigger();
+        };
+        paste("34567890123");
+        QCOMPARE(w().BCHIfld().text(), QStringLiteral("12"));
+        paste(overSelection ? "3456789012" : "34567890");
         QCOMPARE(w().BCHIfld().text(),
                  overSelection ? QStringLiteral("3456789012") : QStringLiteral("1234567890"));
 
-        QVERIFY(w().EditUndo().isEnabled());
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w().BCHIfld().text(), QStringLiteral("12"));
         QVERIFY(w().EditUndo().isEnabled());

@@ -250,7 +250,8 @@ function NewBtn_Action() {
 // The window's key filters: digits and, for chi-squares, the decimal point, with Backspace,
 // Tab and the left and right arrows; any other key beeps and is dropped. The page lets the
 // browser have its shortcuts (copy, paste) and Enter, which calculates, as Enter in a form
-// does. Pasted or dropped text passes, as the window's Paste does: Calculate judges it.
+// does. Pasted or dropped text passes, as the window's Paste does, if the field has room for
+// all of it: Calculate judges it.
 const editingKeys = new Set(['Backspace', 'Tab', 'ArrowLeft', 'ArrowRight', 'Enter']);
 // Keys that type nothing by themselves, and the placeholders of keyboards that compose text:
 // what such a keyboard types is judged as it is put in (beforeinput).
@@ -278,6 +279,18 @@ function beep(target) {
   }
 }
 
+// A paste or a drop goes in whole or not at all: the browser would keep what fits of it, and
+// what fits of a number ("1.23456e+0" of "1.23456e+05") reads as another number.
+function fits(input, event) {
+  if (!['insertFromPaste', 'insertFromDrop'].includes(event.inputType) || input.maxLength < 0) {
+    return true;
+  }
+  const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+  const pasted = event.inputType === 'insertFromPaste';
+  const replaced = pasted ? input.selectionEnd - input.selectionStart : 0;
+  return input.value.length - replaced + text.length <= input.maxLength;
+}
+
 function filterKeys(input, kind) {
   const allowed = typedCharacters(kind);
   input.addEventListener('keydown', (event) => {
@@ -295,6 +308,10 @@ function filterKeys(input, kind) {
   });
   input.addEventListener('beforeinput', (event) => {
     if (event.inputType === 'insertText' && event.data !== null && !allowed.test(event.data)) {
+      event.preventDefault();
+      beep(input);
+    }
+    if (!fits(input, event)) {
       event.preventDefault();
       beep(input);
     }

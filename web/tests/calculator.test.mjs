@@ -154,6 +154,23 @@ test('a pasted text reaches the engine as it stands, and the page shows what it 
       assert.equal(state.focused, fieldNames[engine.focus] ?? 'Calculate', what);
     }
   }
+
+  // A paste longer than the field takes changes nothing and beeps, where the browser would
+  // keep its first ten characters: 1.23456e+0, another number.
+  await page.evaluate(() => {
+    window.beeps = 0;
+    document.addEventListener('nestry-beep', () => { window.beeps += 1; });
+  });
+  await click(page, 'Clear All', 'button');
+  await enter(page, 'SB', 'EQS', base);
+  for (const [name, text] of [['NCHI', '1.23456e+05'], ['BDF', '123456']]) {
+    await paste(name, text);
+    assert.equal(await page.evaluate((id) => document.getElementById(id).value, `${name}fld`), '',
+      `the paste of ${text} is refused whole`);
+  }
+  assert.equal(await page.evaluate(() => window.beeps), 2);
+  await paste('NCHI', '1.2345e+05');
+  assert.equal(await page.evaluate(() => document.getElementById('NCHIfld').value), '1.2345e+05');
 });
 
 test('a refusal after a calculation leaves its results on view', async () => {
