@@ -54,9 +54,10 @@ class Answerer {
     Answerer(const Header& header, Dialect dialect, const RowWriter& writer)
         : header_(header), decimal_(dialect.decimal), writer_(writer) {}
 
-    // Appends the record's output row; false when the row is refused.
-    bool answer(const Record& record, std::string& rows) const {
-        const Outcome outcome = assess(record);
+    // Appends the record's output row, and adds the decimal marks its numbers show to marks;
+    // false when the row is refused.
+    bool answer(const Record& record, std::string& rows, MarksShown& marks) const {
+        const Outcome outcome = assess(record, marks);
         writer_.row(rows, record, outcome);
         return outcome.check.accepted;
     }
@@ -81,7 +82,7 @@ class Answerer {
         return text;
     }
 
-    Outcome assess(const Record& record) const {
+    Outcome assess(const Record& record, MarksShown& marks) const {
         const auto refusal = [&record](std::string_view message) {
             Outcome refused;
             refused.check.message = placed(record, message);
@@ -109,6 +110,9 @@ class Answerer {
         for (std::size_t f = 0; f < inputs.texts.size(); ++f) {
             inputs.texts[f] = cell(record, f + 2);
         }
+        const MarksShown shown = marksShown(inputs, decimal_);
+        marks.own = marks.own || shown.own;
+        marks.other = marks.other || shown.other;
         Outcome outcome = evaluate(inputs, Naming::Column, decimal_);
         if (!outcome.check.accepted) {
             outcome.check.message = placed(record, outcome.check.message);
@@ -137,6 +141,7 @@ struct Chunk {
     std::string rows;
     std::size_t refused = 0;
     std::vector<std::size_t> refusedLines;  // the first kSummaryLines
+    MarksShown marks;
 };
 
 // Empties the chunk's output, with room for rows records.
@@ -147,10 +152,11 @@ void startRows(Chunk& chunk, std::size_t rows) {
     chunk.refused = 0;
     chunk.refusedLines.clear();
     chunk.refusedLines.reserve(kSummaryLines);
+    chunk.marks = {};
 }
 
 void answer(Chunk& chunk, const Record& record, const Answerer& answerer) {
-    if (!answerer.answer(record, chunk.rows)) {
+    if (!answerer.answer(record, chunk.rows, chunk.marks)) {
         ++chunk.refused;
         if (chunk.refusedLines.size() < kSummaryLines) {
             chunk.refusedLines.push_back(record.line);
@@ -261,6 +267,7 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
 
     BatchSummary summary;
     summary.refusedLines.reserve(kSummaryLines);
+    summary.decimal = dialect.decimal;
     std::string head = writer->header();
     if (named && !options.json) {
         // Told in the file, so that the spreadsheet that opens the answer splits it alike.
@@ -274,6 +281,8 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
     const auto write = [&](const Chunk& chunk) {
         summary.rows += chunk.count;
         summary.refused += chunk.refused;
+        summary.ownMark = summary.ownMark || chunk.marks.own;
+        summary.otherMark = summary.otherMark || chunk.marks.other;
         for (std::size_t line : chunk.refusedLines) {
             if (summary.refusedLines.size() < kSummaryLines) {
                 summary.refusedLines.push_back(line);
@@ -465,7 +474,18 @@ std::string refusalSummary(const BatchSummary& summary) {
         line += i ? ", " : " ";
         line += std::to_string(summary.refusedLines[i]);
     }
-    line += summary.refused > summary.refusedLines.size() ? ", ...)\n" : ")\n";
+    line += summary.refused > summary.refusedLines.size() ? ", ...)" : ")";
+    if (summary.otherMark && !summary.ownMark) {
+        // Only now is it known that no row contradicts the other mark: "1.100" in a file whose
+        // numbers take the comma is 1100, and --decimal point would read it as 1.1.
+        const std::string_view other = summary.decimal == '.' ? "comma" : "point";
+        line += "; the numbers take the decimal ";
+        line += other;
+        line += " (--decimal ";
+        line += other;
+        line += " reads them)";
+    }
+    line += '\n';
     return line;
 }
 

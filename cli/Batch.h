@@ -25,6 +25,10 @@ struct BatchSummary {
     std::size_t refused = 0;
     std::vector<std::size_t> refusedLines;  // the first kSummaryLines of them
     bool written = true;                    // false when the output failed
+    // The file's decimal mark, and whether some number took it or the other mark alone.
+    char decimal = '.';
+    bool ownMark = false;
+    bool otherMark = false;
 };
 
 inline constexpr std::size_t kSummaryLines = 10;
@@ -39,7 +43,9 @@ BatchSummary runBatch(const std::string& path, std::istream& in, std::ostream& o
 // pthreads). The same rows as runBatch, appended to out; throws InputError as runBatch does.
 BatchSummary answerBatch(std::string_view text, std::string& out, BatchOptions options);
 
-// "nestry-cli: 2 of 8 rows refused (lines 3, 7)" and its line end; empty when none was.
+// "nestry-cli: 2 of 8 rows refused (lines 3, 7)" and its line end, with the option that reads
+// the file where its numbers take the other decimal mark and none takes its own; empty when no
+// row was refused.
 std::string refusalSummary(const BatchSummary& summary);
 
 }  // namespace nestry::cli

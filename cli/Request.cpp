@@ -89,19 +89,28 @@ bool numberWith(std::string_view text, char mark) {
     return readStrictDecimal(pointed, value) == NumberFault::None;
 }
 
+char otherMark(char mark) {
+    return mark == '.' ? ',' : '.';
+}
+
+// Thousands separators, then the decimal mark: "1,980.5" for the point, "1.100,5" for the comma.
+bool groupedWithDecimal(std::string_view text, char decimal) {
+    const std::size_t at = text.rfind(decimal);
+    return at != std::string_view::npos && grouped(text.substr(0, at), otherMark(decimal)) &&
+           numberWith(text.substr(at), decimal);
+}
+
 std::string_view markName(char mark) {
     return mark == '.' ? "point" : "comma";
 }
 
 // What a refused text that holds the other decimal mark most likely is, in the words that follow
-// its name and text: a thousands separator, or the other mark, as --decimal reads it. A hint
-// never leads to reading a thousands separator as a decimal mark, nor to a reading that the
-// row contradicts: --decimal is offered only where no value of the row takes the file's own
-// mark, and for a mark before three digits, where a thousands separator stands, only where
-// another value of the row shows that mark as a decimal one.
+// its name and text: a thousands separator, or a number that the file's mark does not read. A
+// mark before three digits is a thousands separator unless another value of the row shows it
+// as a decimal mark. Which option reads the file is the batch's to say, once it has read it all.
 std::string markHint(std::string_view text, const DiffInputViews& inputs, Naming naming,
                      char mark) {
-    const char other = mark == '.' ? ',' : '.';
+    const char other = otherMark(mark);
     const std::size_t lastMark = text.rfind(mark);
     const std::size_t lastOther = text.rfind(other);
     const std::string notANumber =
@@ -112,38 +121,23 @@ std::string markHint(std::string_view text, const DiffInputViews& inputs, Naming
     }
     if (lastMark != std::string_view::npos) {
         // Both marks: the last is the decimal one and the others group the thousands.
-        const bool markLast = lastMark > lastOther;
-        const std::size_t decimal = markLast ? lastMark : lastOther;
-        if (grouped(text.substr(0, decimal), markLast ? other : mark) &&
-            numberWith(text.substr(decimal), markLast ? mark : other)) {
+        if (groupedWithDecimal(text, lastMark > lastOther ? mark : other)) {
             return naming == Naming::Option
                        ? "has a thousands separator: give the number without it"
                        : "has a thousands separator: save the numbers without thousands separators";
         }
         return notANumber;
     }
-    if (naming == Naming::Option) {
-        return notANumber;  // --decimal is the batch's
+    if (naming == Naming::Option || !grouped(text, other)) {
+        return notANumber;
     }
-    const std::string thousands =
-        "has a " + std::string(markName(other)) +
-        " before three digits, a thousands separator where numbers take the decimal " +
-        std::string(markName(mark)) + ": save the numbers without thousands separators";
-    if (!numberWith(text, other)) {
-        return grouped(text, other) ? thousands : notANumber;  // "1.100.000"
+    const MarksShown shown = marksShown(inputs, mark);
+    if (numberWith(text, other) && shown.other && !shown.own) {
+        return notANumber;
     }
-    bool rowTakesMark = false;
-    bool rowTakesOther = false;
-    for (std::string_view value : inputs.texts) {
-        rowTakesMark = rowTakesMark || value.find(mark) != std::string_view::npos;
-        rowTakesOther = rowTakesOther || (value.find(other) != std::string_view::npos &&
-                                          !grouped(value, other) && numberWith(value, other));
-    }
-    const std::string reads = " (--decimal " + std::string(markName(other)) + " reads it)";
-    if (!grouped(text, other)) {
-        return rowTakesMark ? notANumber : notANumber + reads;
-    }
-    return rowTakesOther && !rowTakesMark ? notANumber + reads : thousands;
+    return "has a " + std::string(markName(other)) +
+           " before three digits, a thousands separator where numbers take the decimal " +
+           std::string(markName(mark)) + ": save the numbers without thousands separators";
 }
 
 // The refusal of the strict check, on one line, naming its place.
@@ -192,6 +186,20 @@ std::string placed(const StrictCheck& strict, const DiffInputViews& inputs, Nami
 }
 
 }  // namespace
+
+MarksShown marksShown(const DiffInputViews& inputs, char decimalMark) {
+    const char other = otherMark(decimalMark);
+    MarksShown shown;
+    for (std::string_view value : inputs.texts) {
+        if (value.find(decimalMark) != std::string_view::npos) {
+            shown.own = shown.own || numberWith(value, decimalMark) ||
+                        groupedWithDecimal(value, decimalMark);
+        } else if (value.find(other) != std::string_view::npos) {
+            shown.other = shown.other || (!grouped(value, other) && numberWith(value, other));
+        }
+    }
+    return shown;
+}
 
 Outcome evaluate(const DiffInputViews& inputs, Naming naming, char decimalMark) {
     StrictCheck strict = checkInputsStrictly(inputs, decimalMark);

@@ -439,6 +439,7 @@ std::string pointed(std::string_view text, char decimal) {
 void checkBatch(const Table& input, std::string_view written, const Plan& plan, std::size_t first,
                 char separator, std::string_view err) {
     const char decimal = separator == ';' ? ',' : '.';
+    const char other = decimal == '.' ? ',' : '.';
     static Record record;
     Records output(written, separator, record);
     output.passPreamble();  // the "sep=" line of an input that had one
@@ -458,6 +459,8 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
     std::size_t rows = 0;
     std::size_t refused = 0;
     std::string lines;
+    bool otherMark = false;    // a number of the file holds the other mark
+    bool ownAccepted = false;  // a number read holds the file's own
     for (std::size_t r = first + 1; r < input.size(); ++r) {
         const Table::Row in = input[r];
         if (emptyRow(in)) {
@@ -467,6 +470,10 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
         require(written, "an input row has no output row");
         ++rows;
         const Record& out = *written;
+        for (std::size_t f = 2; f < plan.at.size() && in.error().empty(); ++f) {
+            const std::size_t at = plan.at[f];
+            otherMark = otherMark || (at < in.size() && in[at].find(other) != std::string::npos);
+        }
         require(out.error.empty() && out.fields.size() == messageAt + 1,
                 "an output row with another number of fields");
         for (std::size_t c = 0; c < results; ++c) {
@@ -504,6 +511,7 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
         std::string texts[kFieldCount];
         for (std::size_t f = 0; f < kFieldCount; ++f) {
             texts[f] = cell(f + 2);
+            ownAccepted = ownAccepted || texts[f].find(decimal) != std::string::npos;
         }
         std::array<std::string, std::size(kResultNames)> shown;
         for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -548,9 +556,21 @@ void checkBatch(const Table& input, std::string_view written, const Plan& plan, 
         summary += rows == 1 ? " row refused (" : " rows refused (";
         summary += refused == 1 ? "line" : "lines";
         summary += lines;
-        summary += refused > 10 ? ", ...)\n" : ")\n";
+        summary += refused > 10 ? ", ...)" : ")";
     }
-    require(err == summary, "standard error is not the summary of the refused rows", err);
+    // The summary may name --decimal, but never where a number read takes the file's own mark
+    // or none takes the other.
+    const std::string_view reads =
+        decimal == '.' ? "; the numbers take the decimal comma (--decimal comma reads them)"
+                       : "; the numbers take the decimal point (--decimal point reads them)";
+    const std::string_view end = refused > 0 ? "\n" : "";
+    const bool named = refused > 0 && err.size() == summary.size() + reads.size() + 1 &&
+                       err.starts_with(summary) && err.substr(summary.size()).starts_with(reads) &&
+                       err.ends_with('\n');
+    require(named || (err.starts_with(summary) && err.substr(summary.size()) == end),
+            "standard error is not the summary of the refused rows", err);
+    require(!named || (otherMark && !ownAccepted), "the summary names --decimal against the file",
+            err);
 }
 
 }  // namespace

@@ -132,11 +132,12 @@ val answerBatch(const std::string& bytes) {
     val outcome = val::object();
     try {
         std::string output;
-        const cli::BatchSummary summary = cli::answerBatch(bytes, output, cli::BatchOptions{});
+        cli::BatchSummary summary = cli::answerBatch(bytes, output, cli::BatchOptions{});
         const val view = val(emscripten::typed_memory_view(output.size(), output.data()));
         outcome.set("output", val::global("Uint8Array").new_(view));  // a copy of its own
         outcome.set("rows", static_cast<double>(summary.rows));
         outcome.set("refused", static_cast<double>(summary.refused));
+        summary.otherMark = false;  // the page has no --decimal to name
         std::string line = cli::refusalSummary(summary);
         constexpr std::string_view kProgram = "nestry-cli: ";
         if (line.starts_with(kProgram)) {

@@ -181,7 +181,7 @@ TEST(Reading, RowsInAreRowsOut) {
         "ml,,\"10",
         "0\",50,110,52,,,,,,,,,,,,,,,false,line 5: BCHI '10?0' is not a number",
         "ml,,100,50,\"1,10\",52,,,,,,,,,,,,,,,false,\"line 7: NCHI '1,10' is not a number with "
-        "a decimal point (--decimal comma reads it)\"",
+        "a decimal point\"",
         ",,,,,,,,,,,,,,,,,,,,false,line 8: a quote inside an unquoted field",
         "ml,,100,50,110,52,,,,,,,,,,,,,,,false,line 10: the row has more fields than the header",
         "ml,,100,50,110,52,,,,,,,,10.000,2,.0067,,,,,false,",

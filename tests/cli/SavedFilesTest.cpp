@@ -179,49 +179,79 @@ TEST(SavedFiles, WhatCannotBeReadSaysWhyAndWhatToDo) {
 
 // A number that holds the other decimal mark or thousands separators is refused with what it
 // most likely is. No hint leads to reading a thousands separator as a decimal mark, nor to a
-// reading that the row itself contradicts.
+// reading that the file contradicts: --decimal is named once the whole file is read, where
+// some number takes the other mark and none the file's own.
 TEST(SavedFiles, MarkHintsNeverMislead) {
+    const std::string pointReads =
+        "; the numbers take the decimal point (--decimal point reads them)\n";
+    const std::string commaReads =
+        "; the numbers take the decimal comma (--decimal comma reads them)\n";
     const struct {
         const char* what;
         const char* header;
-        const char* row;
-        std::string message;
+        std::string rows;
+        std::string message;  // on the first row
+        std::string reads;    // what the summary adds, with its line end
     } cases[] = {
         {"a European thousands separator", "test;BCHI;BDF;NCHI;NDF", "ml;900;24;1.100;27",
          "NCHI '1.100' has a point before three digits, a thousands separator where numbers "
-         "take the decimal comma: save the numbers without thousands separators"},
+         "take the decimal comma: save the numbers without thousands separators",
+         ")\n"},
         {"a thousands separator and a decimal comma", "test;BCHI;BDF;NCHI;NDF",
          "ml;900;24;1.100,5;27",
          "NCHI '1.100,5' has a thousands separator: save the numbers without thousands "
-         "separators"},
+         "separators",
+         ")\n"},
         {"millions", "test;BCHI;BDF;NCHI;NDF", "ml;900;24;1.100.000;27",
          "NCHI '1.100.000' has a point before three digits, a thousands separator where numbers "
-         "take the decimal comma: save the numbers without thousands separators"},
+         "take the decimal comma: save the numbers without thousands separators",
+         ")\n"},
         {"a decimal point in a semicolon file", "test;BCHI;BDF;NCHI;NDF", "ml;85.3;24;97.5;27",
-         "BCHI '85.3' is not a number with a decimal comma (--decimal point reads it)"},
+         "BCHI '85.3' is not a number with a decimal comma", ")" + pointReads},
         {"points before three digits beside a decimal point", "test;BCHI;BDF;NCHI;NDF",
-         "ml;85.306;24;97.5;27",
-         "BCHI '85.306' is not a number with a decimal comma (--decimal point reads it)"},
+         "ml;85.306;24;97.5;27", "BCHI '85.306' is not a number with a decimal comma",
+         ")" + pointReads},
         {"a decimal point beside a decimal comma: no option reads both", "test;BCHI;BDF;NCHI;NDF",
-         "ml;85.3;24;97,5;27", "BCHI '85.3' is not a number with a decimal comma"},
+         "ml;85.3;24;97,5;27", "BCHI '85.3' is not a number with a decimal comma", ")\n"},
+        {"a decimal point in one row, a decimal comma in a later one", "test;BCHI;BDF;NCHI;NDF",
+         "ml;85.3;24;97.5;27\nml;1.100;24;1.200;27\nml;85,3;24;97,5;27",
+         "BCHI '85.3' is not a number with a decimal comma", ")\n"},
+        {"a decimal point in one row, thousands before a decimal comma in a later one",
+         "test;BCHI;BDF;NCHI;NDF", "ml;85.3;24;97.5;27\nml;1.100;24;1.200,5;27",
+         "BCHI '85.3' is not a number with a decimal comma", ")\n"},
+        {"a decimal point in one row, thousands alone in another: the file takes the point",
+         "test;BCHI;BDF;NCHI;NDF", "ml;1.100;24;1.200;27\nml;85.3;24;97.5;27",
+         "BCHI '1.100' has a point before three digits, a thousands separator where numbers "
+         "take the decimal comma: save the numbers without thousands separators",
+         ")" + pointReads},
         {"an English thousands separator", "test,BCHI,BDF,NCHI,NDF", "ml,\"1,980.5\",24,2010.5,27",
          "BCHI '1,980.5' has a thousands separator: save the numbers without thousands "
-         "separators"},
+         "separators",
+         ")\n"},
         {"a comma before three digits in a comma file", "test,BCHI,BDF,NCHI,NDF",
          "ml,\"1,100\",24,2000,27",
          "BCHI '1,100' has a comma before three digits, a thousands separator where numbers "
-         "take the decimal point: save the numbers without thousands separators"},
+         "take the decimal point: save the numbers without thousands separators",
+         ")\n"},
         {"a decimal comma in a comma file", "test,BCHI,BDF,NCHI,NDF", "ml,\"85,3\",24,90,27",
-         "BCHI '85,3' is not a number with a decimal point (--decimal comma reads it)"},
+         "BCHI '85,3' is not a number with a decimal point", ")" + commaReads},
         {"a tab file's decimal comma", "test\tBCHI\tBDF\tNCHI\tNDF", "ml\t85,3\t24\t97,546\t27",
-         "BCHI '85,3' is not a number with a decimal point (--decimal comma reads it)"},
+         "BCHI '85,3' is not a number with a decimal point", ")" + commaReads},
         {"a second mark is no number under either", "test;BCHI;BDF;NCHI;NDF", "ml;1.2.3;24;90;27",
-         "BCHI '1.2.3' is not a number with a decimal comma"},
+         "BCHI '1.2.3' is not a number with a decimal comma", ")\n"},
     };
     for (const auto& c : cases) {
-        const Outcome r = run({"--csv", "-"}, std::string(c.header) + "\n" + c.row + "\n");
+        const Outcome r = run({"--csv", "-"}, std::string(c.header) + "\n" + c.rows + "\n");
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_NE(r.out.find("line 2: " + c.message), std::string::npos) << c.what << "\n" << r.out;
+        // The whole message, which ends its row (quoted where it holds the separator).
+        const std::string message = "line 2: " + c.message;
+        const std::size_t at = r.out.find(message);
+        ASSERT_NE(at, std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_TRUE(r.out.substr(at + message.size()).starts_with('\n') ||
+                    r.out.substr(at + message.size()).starts_with("\"\n"))
+            << c.what << "\n"
+            << r.out;
+        EXPECT_TRUE(r.err.ends_with(c.reads)) << c.what << "\n" << r.err;
     }
 
     // The single request has no --decimal: only the thousands separator is named.

@@ -133,14 +133,15 @@ TEST(Tables, EachFileAndItsAnswer) {
              "\nml,,\"85,306\",24,\"97,546\",27,,,,,,,,\"12,240\",3,\",0066\",,,,,false,\n",
          ""},
         {"decimal commas quoted in a comma file, as a German spreadsheet writes them: the "
-         "message says how to read them",
+         "summary says how to read them",
          {},
          "test,BCHI,BDF,NCHI,NDF\nml,\"85,3\",24,\"97,546\",27\n",
          1,
          kValues + "," + kResults +
              "\nml,,\"85,3\",24,\"97,546\",27,,,,,,,,,,,,,,,false,\"line 2: BCHI '85,3' is not "
-             "a number with a decimal point (--decimal comma reads it)\"\n",
-         "nestry-cli: 1 of 1 row refused (line 2)\n"},
+             "a number with a decimal point\"\n",
+         "nestry-cli: 1 of 1 row refused (line 2); the numbers take the decimal comma (--decimal "
+         "comma reads them)\n"},
         {"a comma before three digits is a thousands separator in a file of decimal points, "
          "whatever else the row holds",
          {},
