@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIconEngine>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -71,10 +72,12 @@ namespace {
 
 // Qt's message box with the program's text alone: no icon and no title, as designed (Qt would
 // show the application's name, the calculator's own title). It belongs to its window: it
-// opens over it, modal to it, where windows cannot place themselves (Wayland). A compositor
-// may maximise it (see compositorSizesMaximisedWindows): QMessageBox fixes its size when shown
-// and again on every layout request; its text never changes once it is shown, so after the
-// first fit the maximum is left open, and the text and its button stay together, centred.
+// opens over it, modal to it, where windows cannot place themselves (Wayland). Its text and its
+// button stay together in its middle, also where it is made larger than it fits (a compositor
+// may maximise it, see compositorSizesMaximisedWindows). QMessageBox fits its size when shown
+// and again on every layout request; its text never changes once it is shown, so the first fit
+// holds, and the text keeps the width Qt wrapped it to, which centring alone would narrow to
+// a wrapped label's own guess, cutting off its last lines.
 class MessageDialog : public QMessageBox {
   public:
     MessageDialog(const QString& text, QWidget* parent)
@@ -91,16 +94,20 @@ class MessageDialog : public QMessageBox {
   protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        if (layout()) {
-            layout()->setAlignment(Qt::AlignCenter);
+        if (!layout()) {
+            return;
         }
+        layout()->activate();
+        if (auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            text->setMinimumWidth(text->width());
+        }
+        layout()->setAlignment(Qt::AlignCenter);
         if (compositorSizesMaximisedWindows()) {
             setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
     }
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest && isVisible() &&
-            compositorSizesMaximisedWindows()) {
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
             return QDialog::event(event);
         }
         return QMessageBox::event(event);

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -391,6 +392,50 @@ class ToolkitTest : public QObject {
         Beep();
         Beep();
         QCOMPARE(beeps, 2);
+    }
+
+    // A line longer than Qt's box likes is wrapped; every line of it stays in sight, inside the
+    // box, none cut off at its foot, also in a box made larger.
+    void aMessageShowsEveryLineOfItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("Please enter a value\n");
+        QTest::newRow("long") << QStringLiteral(
+            "The degrees of freedom for the baseline model, \"55.5\", are not a whole number.\n"
+            "Please enter them as a whole number.\n");
+        QTest::newRow("longer") << QStringLiteral(
+            "The SB chi-square value of the nested comparison model, \"1.23456e+0\", is not a "
+            "number.\nPlease enter it with a decimal point and without thousands separators.\n");
+    }
+
+    void aMessageShowsEveryLineOfItsText() {
+        QFETCH(QString, text);
+        PlainWindow window;
+        window.Show();
+        QStringList faults;
+        nestry::testing::app().setMessageObserver([&](QMessageBox& box) {
+            const auto check = [&](const char* when) {
+                QTest::qWait(50);  // its layout settled, as the user sees it
+                const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                const QRect place(label->mapTo(&box, QPoint(0, 0)), label->size());
+                const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                     : label->sizeHint().height();
+                if (needed > place.height() || !box.rect().contains(place))
+                    faults << QStringLiteral("%1: the text needs %2 pixels of height and has %3")
+                                  .arg(when)
+                                  .arg(needed)
+                                  .arg(place.height());
+            };
+            check("as shown");
+            const int width = box.width();
+            box.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            if (QTest::qWaitFor([&] { return box.width() > width; }))
+                check("maximised");
+            else
+                faults << QStringLiteral("the box was not maximised");
+            box.accept();
+        });
+        MessageBox(text, &window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     void singleShotTimerFiresOnce() {
