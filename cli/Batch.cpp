@@ -93,6 +93,14 @@ class Answerer {
             refused.check.message = record.error;
             return refused;
         }
+        if (record.fields.size() == header_.size() + 1 && !trimmed(header_.name(0)).empty() &&
+            !trimmed(record.fields.back()).empty()) {
+            // R's write.table writes its row names first, without a name above them; a
+            // separator at the end of the row would leave its last field empty.
+            return refusal(
+                "the row has one field more than the header: row names without a name, as R's "
+                "write.table writes them (write with row.names = FALSE, or col.names = NA)");
+        }
         if (record.fields.size() > header_.size()) {
             return refusal("the row has more fields than the header");
         }
@@ -191,6 +199,17 @@ std::string_view separatorName(char separator) {
     return separator == ';' ? "semicolon" : separator == '\t' ? "tab" : "comma";
 }
 
+// Text read as UTF-8 that was written as UTF-16 without its mark: every other byte of its
+// letters is zero.
+bool looksLikeUtf16(const Record& record) {
+    return std::any_of(record.fields.begin(), record.fields.end(),
+                       [](const std::string& field) { return field.find('\0') != field.npos; });
+}
+
+constexpr std::string_view kUtf16 =
+    ": the input looks like UTF-16 without its byte-order mark (save it as UTF-8, or as UTF-16 "
+    "with its mark)";
+
 // Why a first row names no column of a request, as far as the file tells, and what to do: the
 // file is no text, or UTF-16 without its mark; its names are split by another separator; or
 // the header stands below a title or a note.
@@ -204,10 +223,8 @@ std::string headerless(const Record& first, CsvReader& reader, Dialect dialect) 
     if (text.starts_with("PK\x03\x04") || text.starts_with("\xD0\xCF\x11\xE0")) {
         return message + ": the input is a workbook, not text (save it as CSV)";
     }
-    if (text.find('\0') != std::string::npos) {
-        return message +
-               ": the input looks like UTF-16 without its byte-order mark (save it as "
-               "UTF-8, or as UTF-16 with its mark)";
+    if (looksLikeUtf16(first)) {
+        return message + std::string(kUtf16);
     }
     for (char separator : {',', ';', '\t'}) {
         if (separator == dialect.separator) {
@@ -255,7 +272,8 @@ BatchSummary run(std::istream& in, std::ostream& out, const BatchOptions& option
                                   : "the CSV input has no header row"};
     }
     if (!first.error.empty()) {
-        throw InputError{first.error};
+        // R quotes its names: UTF-16 then breaks the quoting before it can name no column.
+        throw InputError{first.error + (first.zeroByte ? std::string(kUtf16) : "")};
     }
     if (!Header::namesAColumn(first.fields)) {
         throw InputError{headerless(first, reader, dialect)};

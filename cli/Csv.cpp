@@ -289,6 +289,7 @@ void CsvReader::tooLong(std::size_t at, State state, std::size_t line) {
 
 bool CsvReader::next(std::vector<std::string>& fields, std::string* quoted) {
     error_.clear();
+    zeroByte_ = false;
     if (skip_ != State::Done) {
         skipRest();
     }
@@ -315,6 +316,8 @@ bool CsvReader::next(std::vector<std::string>& fields, std::string* quoted) {
     std::size_t i = start;
     const auto fail = [&](std::size_t resume, std::size_t line, std::string_view what) {
         malformed(resume, line, what);
+        zeroByte_ =
+            std::string_view(buffer_).substr(start, i - start).find('\0') != std::string_view::npos;
         fields.clear();
         if (quoted) {
             quoted->clear();

@@ -22,6 +22,7 @@ struct Record {
                          // for a row of up to 15 fields
     std::size_t line = 0;
     std::string error;
+    bool zeroByte = false;  // a malformed record held one, as text written as UTF-16 does
 };
 
 // Reads records as RFC 4180 writes them, separated by commas or by another character (the
@@ -71,6 +72,7 @@ class CsvReader {
         const bool read = next(record.fields, &record.quoted);
         record.line = line_;
         record.error = error_;
+        record.zeroByte = zeroByte_;
         return read;
     }
 
@@ -117,6 +119,7 @@ class CsvReader {
     std::size_t nextLine_ = 1;
     std::size_t line_ = 0;
     std::string error_;
+    bool zeroByte_ = false;  // in the last record, where it was malformed
 };
 
 // The field must be quoted: it holds the separator, a quote or a line break.

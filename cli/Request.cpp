@@ -128,7 +128,13 @@ std::string markHint(std::string_view text, const DiffInputViews& inputs, Naming
         }
         return notANumber;
     }
-    if (naming == Naming::Option || !grouped(text, other)) {
+    if (naming == Naming::Option) {
+        // A comma not before three digits groups no thousands: it is the decimal mark.
+        return mark == '.' && !grouped(text, other) && numberWith(text, other)
+                   ? "is not a number: give it with a decimal point"
+                   : notANumber;
+    }
+    if (!grouped(text, other)) {
         return notANumber;
     }
     const MarksShown shown = marksShown(inputs, mark);

@@ -152,12 +152,8 @@ inline bool isFormRefusal(std::string_view message) {
         "' has a point before three digits, a thousands separator where numbers take the "
         "decimal comma: save the numbers without thousands separators",
         "' has a comma before three digits, a thousands separator where numbers take the "
-        "decimal point: save the numbers without thousands separators"};
-    for (std::string_view hint : {" (--decimal point reads it)", " (--decimal comma reads it)"}) {
-        if (message.ends_with(hint)) {
-            message.remove_suffix(hint.size());
-        }
-    }
+        "decimal point: save the numbers without thousands separators",
+        "' is not a number: give it with a decimal point"};
     const auto parts = named(message);
     if (!parts || !parts->rest.starts_with(" '")) {
         return false;

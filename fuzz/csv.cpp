@@ -422,7 +422,8 @@ bool isRowMessage(std::string_view message, const Table::Row& in) {
     const std::string_view rest = message.substr(line.size());
     return nestry::fuzz::isPlacedRefusal(rest) || rest.starts_with("unknown test '") ||
            rest.starts_with("unknown program '") ||
-           rest == "the row has more fields than the header";
+           rest == "the row has more fields than the header" ||
+           rest.starts_with("the row has one field more than the header: row names without");
 }
 
 // The text with the point for the decimal mark.

@@ -192,7 +192,7 @@ TEST(Cli, StrictlyPositiveTest) {
          "Warning: Negative chi-square difference\n",
          ""},
         {"an M10 value read strictly", plus(without(pair, "--m10-sb"), {"--m10-sb=20,8"}), 1, "",
-         "--m10-sb '20,8' is not a number\n"},
+         "--m10-sb '20,8' is not a number: give it with a decimal point\n"},
         {"no program", without(pair, "--program"), 1, "",
          "--program is missing: Select the SEM program used to compute chi-square values.\n"},
     };

@@ -189,6 +189,33 @@ TEST(Reading, RowsInAreRowsOut) {
     EXPECT_EQ(lines(r.out), expected);
 }
 
+// R's write.table writes its row names first, with no name for them in the header: each row
+// says so. A separator at the end of a row, or a header that names the row names, is no sign
+// of them.
+TEST(Reading, RowNamesWithoutANameAreNamed) {
+    const std::string rowNames =
+        "line 2: the row has one field more than the header: row names without a name, as R's "
+        "write.table writes them (write with row.names = FALSE, or col.names = NA)";
+    const struct {
+        const char* what;
+        std::string in;
+        std::string message;
+    } cases[] = {
+        {"R's write.table",
+         "\"test\"\t\"BCHI\"\t\"BDF\"\t\"NCHI\"\t\"NDF\"\n\"1\"\t\"ml\"\t100\t50\t110\t52\n",
+         rowNames},
+        {"a separator at the end", "test,BCHI,BDF,NCHI,NDF\nml,100,50,110,52,\n",
+         "line 2: the row has more fields than the header"},
+        {"two fields more", "test,BCHI,BDF,NCHI,NDF\na,b,ml,100,50,110,52\n",
+         "line 2: the row has more fields than the header"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run({"--csv", "-"}, c.in);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_TRUE(lines(r.out).back().ends_with(c.message)) << c.what << "\n" << r.out;
+    }
+}
+
 // Lines of blanks before the header are skipped as those after it, and counted: a spreadsheet
 // export may begin with an empty line.
 TEST(Reading, BlankLinesBeforeTheHeader) {

@@ -140,6 +140,16 @@ TEST(SavedFiles, WhatCannotBeReadSaysWhyAndWhatToDo) {
          "line 1: " + kNoColumn +
              ": the input looks like UTF-16 without its byte-order mark (save it as UTF-8, or "
              "as UTF-16 with its mark)"},
+        {"UTF-16 without its mark, its names quoted as R writes them",
+         {},
+         utf16("\"test\",\"BCHI\"\n", true).substr(2),
+         "line 1: text after the closing quote of a field: the input looks like UTF-16 without "
+         "its byte-order mark (save it as UTF-8, or as UTF-16 with its mark)"},
+        {"big-endian UTF-16 without its mark, its names quoted",
+         {},
+         utf16("\"test\",\"BCHI\"\n", false).substr(2),
+         "line 1: a quote inside an unquoted field: the input looks like UTF-16 without its "
+         "byte-order mark (save it as UTF-8, or as UTF-16 with its mark)"},
         {"a workbook",
          {},
          std::string("PK\x03\x04\x14\0\x06\0", 8),
@@ -254,14 +264,19 @@ TEST(SavedFiles, MarkHintsNeverMislead) {
         EXPECT_TRUE(r.err.ends_with(c.reads)) << c.what << "\n" << r.err;
     }
 
-    // The single request has no --decimal: only the thousands separator is named.
-    const Outcome option = run({"--test", "ml", "--baseline-chisq", "1,980.5", "--baseline-df",
-                                "24", "--nested-chisq", "2010.5", "--nested-df", "27"});
-    EXPECT_EQ(option.err,
-              "--baseline-chisq '1,980.5' has a thousands separator: give the number without it\n");
-    const Outcome comma = run({"--test", "ml", "--baseline-chisq", "142,5", "--baseline-df", "24",
+    // The single request has no --decimal: it asks for the point where a comma is surely a
+    // decimal one, and names a thousands separator; a comma before three digits may be either.
+    const std::pair<const char*, const char*> options[] = {
+        {"1,980.5", "has a thousands separator: give the number without it"},
+        {"142,5", "is not a number: give it with a decimal point"},
+        {"1,100", "is not a number"},
+        {"1,2,3", "is not a number"},
+    };
+    for (const auto& [text, message] : options) {
+        const Outcome r = run({"--test", "ml", "--baseline-chisq", text, "--baseline-df", "24",
                                "--nested-chisq", "2010.5", "--nested-df", "27"});
-    EXPECT_EQ(comma.err, "--baseline-chisq '142,5' is not a number\n");
+        EXPECT_EQ(r.err, "--baseline-chisq '" + std::string(text) + "' " + message + "\n");
+    }
 }
 
 // What the command line writes reads back as it was written: a name holding another dialect's
