@@ -15,6 +15,9 @@
 #include <QTest>
 #include <cmath>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "AboutWnd.h"
 #include "CalculatorDriver.h"
@@ -626,6 +629,11 @@ class EveryDesktopTest : public QObject {
         nestry::testing::app().setMessageObserver([&](QMessageBox& box) {
             checked = true;
             QCOMPARE(box.windowTitle(), QString());
+#ifdef Q_OS_WIN
+            // Nor the caption Qt would give it on Windows: the application's name.
+            if (QGuiApplication::platformName() == QLatin1String("windows"))
+                QCOMPARE(GetWindowTextLengthW(reinterpret_cast<HWND>(box.winId())), 0);
+#endif
             QVERIFY(!(box.windowFlags() & Qt::WindowMaximizeButtonHint));
             QVERIFY(box.isModal());
             QCOMPARE(box.windowHandle()->transientParent(), calculator.windowHandle());
