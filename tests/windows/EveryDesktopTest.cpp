@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -672,10 +673,12 @@ class EveryDesktopTest : public QObject {
         QCOMPARE(toolkit::windowGeometry(w().computeBtn()), QRect(40, 470, 90, 35));
 
         // A message box too: Qt's own fixes its size when shown. Its text and its button stay
-        // together in the middle, at their size.
+        // together in the middle, at their size, every line of a wrapped text in sight.
         bool grew = false;
         QRect natural, maximised;
         QPoint middle;
+        int textNeeds = 0;
+        int textHas = 0;
         nestry::testing::app().setMessageObserver([&](QMessageBox& box) {
             const auto content = [&box] {
                 QRect united;
@@ -691,10 +694,20 @@ class EveryDesktopTest : public QObject {
             QTest::qWait(50);
             maximised = content();
             middle = box.rect().center();
+            const auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            textNeeds = text->heightForWidth(text->width());
+            textHas = text->height();
             box.accept();
         });
+        select("MLRadioButton");
+        w().BCHIfld().setText(QStringLiteral("100"));
+        w().BDFfld().setText(QStringLiteral("55.5"));  // a message of long lines
         press(w().computeBtn());
         QVERIFY(grew);
+        QVERIFY2(textNeeds <= textHas,
+                 qPrintable(QStringLiteral("the text needs %1 pixels, and has %2")
+                                .arg(textNeeds)
+                                .arg(textHas)));
         QCOMPARE(maximised.size(), natural.size());
         QVERIFY2((maximised.center() - middle).manhattanLength() <= 2,
                  qPrintable(QStringLiteral("content at %1,%2 %3x%4, the box's middle %5,%6")
