@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../outputs/OutputFiles.h"
 #include "RunCli.h"
 #include "Text.h"
 
@@ -25,16 +26,9 @@ using nestry::cli::test::run;
 using nestry::cli::test::utf16;
 using Json = nlohmann::json;
 
-std::string at(const std::string& name) {
-    return std::string(NESTRY_OUTPUTS_DIR "/") + name;
-}
-
-std::string textOf(const std::string& name) {
-    std::ifstream in(at(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// The outputs kept for the tests, by name.
+constexpr auto& at = nestry::testing::outputPath;
+constexpr auto& textOf = nestry::testing::outputText;
 
 std::vector<Json> parsed(const std::string& out) {
     std::vector<Json> objects;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../outputs/OutputFiles.h"
 #include "OutputRequest.h"
 #include "SemOutput.h"
 
@@ -22,19 +23,11 @@ using nestry::OutputProgram;
 using nestry::OutputReading;
 using nestry::readSemOutput;
 
-std::string pathOf(const std::string& name) {
-    return std::string(NESTRY_OUTPUTS_DIR "/") + name;
-}
-
-std::string textOf(const std::string& name) {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using nestry::testing::outputPath;
+using nestry::testing::outputText;
 
 OutputReading readFile(const std::string& name) {
-    std::ifstream in(pathOf(name), std::ios::binary);
+    std::ifstream in(outputPath(name), std::ios::binary);
     EXPECT_TRUE(in) << name;
     return readSemOutput(in);
 }
@@ -45,7 +38,7 @@ struct Expected {
 };
 
 std::vector<Expected> lavaanFits() {
-    std::ifstream in(pathOf("lavaan_fits.txt"));
+    std::ifstream in(outputPath("lavaan_fits.txt"));
     std::vector<Expected> rows;
     for (std::string line; std::getline(in, line);) {
         Expected row;
@@ -359,7 +352,7 @@ TEST(SemOutput, StreamsReadAsTextsDo) {
     std::vector<std::pair<std::string, std::string>> texts = {{"split CR LF", split}};
     for (const char* file : {"mplus8_mlr_configural.out", "mplus8_invariance.out",
                              "lavaan_mlm_three.txt", "mplus8_wlsmv_equal.out"}) {
-        texts.emplace_back(file, textOf(file));
+        texts.emplace_back(file, outputText(file));
     }
     for (const auto& [name, text] : texts) {
         std::istringstream in(text);
