@@ -7,7 +7,7 @@ cd "${1:-$(dirname "$0")/..}"
 
 # Each folder and the folders it may include from; the layers run from engine and toolkit up
 # to app. cli sits on the engine beside the windows, and fuzz on both; the command line's tests
-# share their helpers with fuzz. The web page sits on the engine and on the batch of cli, and
+# share their helpers with fuzz, and read the SEM outputs kept for the tests as the engine's do. The web page sits on the engine and on the batch of cli, and
 # web/compat, which fills in what an old libc++ lacks, on nothing.
 declare -A allowed=(
     [engine]="engine"
@@ -18,7 +18,8 @@ declare -A allowed=(
     [app]="app windows shell toolkit engine"
     [cli]="cli engine"
     [fuzz]="fuzz cli engine tests/cli"
-    [tests/cli]="tests/cli cli engine"
+    [tests/cli]="tests/cli tests/outputs cli engine"
+    [tests/outputs]="tests/outputs"
     [web]="web cli engine"
     [web/compat]="web/compat"
 )

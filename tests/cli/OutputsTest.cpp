@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../outputs/OutputFiles.h"
+#include "OutputFiles.h"
 #include "RunCli.h"
 #include "Text.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../outputs/OutputFiles.h"
+#include "OutputFiles.h"
 #include "OutputRequest.h"
 #include "SemOutput.h"
 

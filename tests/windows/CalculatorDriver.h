@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHash>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStringList>
 #include <QTest>
 #include <memory>
 
 #include "ControlWnd.h"
+#include "TestToolkit.h"
 #include "Windows.h"
 
 // Drives the calculator window as a user would, by real mouse and key events, and reads back
@@ -154,6 +156,20 @@ inline void dropAt(QMimeData* mime, const QPoint& inContent) {
     QDropEvent dropped(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
     QCoreApplication::processEvents();  // a refusal's message box comes once the drop is over
+}
+
+// Keeps the text of each message box the program shows, closing it at once, and counts the
+// beeps where a count is asked for.
+inline void recordMessages(QStringList& messages, int* beeps = nullptr) {
+    messages.clear();
+    app().setMessageObserver([&messages](QMessageBox& box) {
+        messages << box.text();
+        box.accept();
+    });
+    if (beeps) {
+        *beeps = 0;
+        app().setBeepObserver([beeps] { ++*beeps; });
+    }
 }
 
 }  // namespace nestry::testing

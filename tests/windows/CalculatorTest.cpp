@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QTest>
 
 #include "CalculatorDriver.h"
@@ -17,13 +16,7 @@ class CalculatorTest : public QObject {
 
   private slots:
     void init() {
-        messages_.clear();
-        beeps_ = 0;
-        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
-            messages_ << box.text();
-            box.accept();
-        });
-        nestry::testing::app().setBeepObserver([this] { ++beeps_; });
+        recordMessages(messages_, &beeps_);
         QVERIFY(QTest::qWaitForWindowActive(&w()));
     }
 

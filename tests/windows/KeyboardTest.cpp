@@ -3,7 +3,6 @@
 // or from the window itself, each runs exactly the button's command, and nothing when the
 // button is disabled.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTest>
 
 #include "CalculatorDriver.h"
@@ -50,13 +49,7 @@ class KeyboardTest : public QObject {
 
   private slots:
     void init() {
-        messages_.clear();
-        beeps_ = 0;
-        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
-            messages_ << box.text();
-            box.accept();
-        });
-        nestry::testing::app().setBeepObserver([this] { ++beeps_; });
+        recordMessages(messages_, &beeps_);
         QVERIFY(QTest::qWaitForWindowActive(&w()));
     }
 

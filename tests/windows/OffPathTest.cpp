@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QTest>
 
 #include "CalculatorDriver.h"
@@ -43,12 +42,8 @@ class OffPathTest : public QObject {
 
   private slots:
     void init() {
-        messages_.clear();
         actions_.clear();
-        nestry::testing::app().setMessageObserver([this](QMessageBox& box) {
-            messages_ << box.text();
-            box.accept();
-        });
+        recordMessages(messages_);
         QVERIFY(QTest::qWaitForWindowActive(&w()));
         for (const QString& name : kTests + kProgramButtons) {
             auto& radio = dynamic_cast<toolkit::RadioButton&>(control(name));
